@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "receive_link.h"
+
+namespace velmora {
+
+// Both receive machines take one byte at a time and keep their state in the shared
+// ReceiveLink, so any chunking of the same bytes gives the same result.
+
+class ModbusReceiver {
+public:
+    ModbusReceiver(ReceiveLink& link, DecodeTarget target, ReceiveEvents& events)
+        : link_(link), target_(target), events_(events) {}
+
+    void Feed(uint8_t byte, const DecodeContext& context);
+    void Feed(const uint8_t* bytes, size_t count, const DecodeContext& context) {
+        for (size_t i = 0; i < count; ++i) {
+            Feed(bytes[i], context);
+        }
+    }
+
+private:
+    void Store(uint8_t byte);
+    void CompleteReadReply(const DecodeContext& context);
+    void CompleteFrame();
+
+    ReceiveLink& link_;
+    DecodeTarget target_;
+    ReceiveEvents& events_;
+    bool exceptionReply_ = false;  // the frame in progress is address, 0x8x, code, CRC
+};
+
+class Tazu68Receiver {
+public:
+    Tazu68Receiver(ReceiveLink& link, DecodeTarget target, ReceiveEvents& events)
+        : link_(link), target_(target), events_(events) {}
+
+    void Feed(uint8_t byte, const DecodeContext& context);
+    void Feed(const uint8_t* bytes, size_t count, const DecodeContext& context) {
+        for (size_t i = 0; i < count; ++i) {
+            Feed(bytes[i], context);
+        }
+    }
+
+private:
+    void Store(uint8_t byte);
+    bool ChecksumMatches() const;
+
+    ReceiveLink& link_;
+    DecodeTarget target_;
+    ReceiveEvents& events_;
+};
+
+}  // namespace velmora
