@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace velmora {
+
+// A recording file's path: <dataPath>/<model>_<YYYYmmddHHMMSS>.csv in local time.
+// The model part is cleaned so that a setting can never place the file elsewhere.
+std::string BuildRecordFilePath(const std::string& dataPath, const std::string& modelName,
+                                std::time_t when);
+
+// The model as it may stand in a file name: every character other than a letter,
+// a digit, "-" or "_" becomes "_".
+std::string FileNameSafeModel(const std::string& modelName);
+
+// The default data folder: "data" beside the program's folder
+// (/opt/x/bin/velmora gives /opt/x/data).
+std::string DefaultDataPath(const std::string& programFilePath);
+
+}  // namespace velmora
