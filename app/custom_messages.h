@@ -1,0 +1,48 @@
+#pragma once
+
+namespace velmora {
+
+// The window's own messages, numbered from the user-message base (1124 is base + 100).
+// A "send" from another thread is a call run on the UI thread while the sender waits.
+enum CustomMessage : int {
+    kTransmitFrame = 1124,
+    kRefreshChart = 1126,
+    kConfigAcknowledged = 1127,
+    kModbusRxChunk = 1652,
+    kRx68Chunk = 1653,
+};
+
+// What comes with a received chunk.
+struct RxChunkInfo {
+    int port;
+    int count;
+};
+
+// The controller's timers: one id each, a period and whether it stops itself.
+enum TimerId : int {
+    kTimerModeDetect = 0,
+    kTimerDisplay = 1,
+    kTimerRate = 2,
+    kTimerReplyTimeout = 3,
+    kTimerLogFlush = 4,
+    kTimerModeDecide = 5,
+    kTimerSpectrum = 6,
+    kTimerCount = 7,
+};
+
+struct TimerSpec {
+    int periodMs;
+    bool oneShot;
+};
+
+inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
+    {300, true},    // kTimerModeDetect
+    {300, false},   // kTimerDisplay
+    {1000, false},  // kTimerRate
+    {300, true},    // kTimerReplyTimeout
+    {500, false},   // kTimerLogFlush
+    {200, true},    // kTimerModeDecide
+    {500, false},   // kTimerSpectrum
+};
+
+}  // namespace velmora

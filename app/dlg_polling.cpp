@@ -1,0 +1,149 @@
+// Polling and output modes: the detection after connecting, the decision, the reply
+// timeout, the poll worker's cycle and the Mode list.
+#include <QComboBox>
+
+#include "app/control_ids.h"
+#include "app/velmora_dlg.h"
+#include "protocol/sensor_commands.h"
+
+namespace velmora {
+
+void CVelmoraDlg::OnModeDetectTimer() {
+    KillTimer(kTimerModeDetect);
+    if (pollingActive_) {
+        return;
+    }
+    if (link_.receiveState != ReceiveState::Idle) {
+        EnterAutoOutputByDetection();
+        return;
+    }
+    EnterAnswerOutput();
+    SendReadRequest();
+    StartTimer(kTimerModeDecide);
+}
+
+void CVelmoraDlg::OnModeDecideTimer() {
+    KillTimer(kTimerModeDecide);
+    if (link_.receiveState == ReceiveState::TimedOut) {
+        if (portsToScan_ > 0) {
+            serialPort_.ShutdownPort();
+            if (!ScanPorts()) {
+                EnterClosedState();
+            }
+        }
+        return;
+    }
+    StoreLineSettings();
+    if (link_.frameCount > 1) {
+        EnterAutoOutputByDetection();
+        return;
+    }
+    EnterAnswerOutput();
+    shared_.pollPeriodMs = 200;
+    ResumeWorker();
+    pollingActive_ = true;
+}
+
+void CVelmoraDlg::StoreLineSettings() {
+    settings_.SetInt(QStringLiteral("COM"), comPort_);
+    if (QComboBox* baud = Combo(kCtlBaud)) {
+        settings_.SetInt(QStringLiteral("BAUD"), baud->currentIndex());
+    }
+    if (QComboBox* parity = Combo(kCtlParity)) {
+        settings_.SetInt(QStringLiteral("PARITY"), parity->currentIndex());
+    }
+}
+
+void CVelmoraDlg::EnterAutoOutputByDetection() {
+    rateMeter_.averageRate = true;
+    outputMode_ = 1;
+    if (QComboBox* mode = Combo(kCtlMode)) {
+        mode->setCurrentIndex(1);
+    }
+    ShowModeLabel(autoModeName_);
+}
+
+void CVelmoraDlg::EnterAnswerOutput() {
+    rateMeter_.averageRate = false;
+    if (QComboBox* mode = Combo(kCtlMode)) {
+        mode->setCurrentIndex(0);
+    }
+    outputMode_ = 0;
+    ShowModeLabel(answerModeName_);
+}
+
+void CVelmoraDlg::ShowModeLabel(const QString& modeName) {
+    SetLabelText(kCtlModeLabel, modeName + QLatin1Char(':'));
+}
+
+void CVelmoraDlg::OnReplyTimeout() {
+    KillTimer(kTimerReplyTimeout);
+    link_.receiveState = ReceiveState::TimedOut;
+}
+
+void CVelmoraDlg::SendReadRequest() {
+    BuildReadRequest(shared_.protocolIndex, shared_.modelIndex, shared_.busAddress, uiFrame_);
+    OnTransmitFrame(uiFrame_.data(), uiFrame_.length);
+}
+
+void CVelmoraDlg::OnModeSelected(int index) {
+    link_.receiveState = ReceiveState::Idle;
+    DropPendingCommand();
+    if (index == 0) {
+        rateMeter_.averageRate = false;
+        ShowModeLabel(answerModeName_);
+        outputMode_ = 0;
+    } else if (index == 1) {
+        PauseWorker();
+        pollingActive_ = false;
+        rateMeter_.averageRate = true;
+        ShowModeLabel(autoModeName_);
+        outputMode_ = 1;
+    } else {
+        outputMode_ = 0;
+    }
+}
+
+void CVelmoraDlg::PauseWorker() {
+    if (!workerSuspended_) {
+        pollWorker_.Pause();
+        workerSuspended_ = true;
+    }
+}
+
+void CVelmoraDlg::ResumeWorker() {
+    if (workerSuspended_) {
+        workerSuspended_ = false;
+        pollWorker_.Resume();
+    }
+}
+
+// One cycle of the worker thread: the pending command, or else the read request, built
+// in the worker's own frame and handed to the UI thread, which sends it.
+void CVelmoraDlg::PollCycle() {
+    TxFrame frame;
+    const int protocol = shared_.protocolIndex;
+    const uint8_t address = shared_.busAddress;
+    bool built = false;
+    if (shared_.pendingConfig != 0) {
+        const auto kind = static_cast<ConfigKind>(shared_.pendingKind.load());
+        built = BuildPendingCommand(protocol, kind, shared_.pendingValue, address, frame);
+    } else {
+        BuildReadRequest(protocol, shared_.modelIndex, address, frame);
+        built = true;
+    }
+    if (built) {
+        pollWorker_.SendToUi(this, [this, frame] { OnWorkerFrame(frame); });
+    }
+}
+
+// A frame of the worker reaches the line only while the worker is meant to run: a frame
+// that was on its way when the worker was paused is dropped.
+void CVelmoraDlg::OnWorkerFrame(const TxFrame& frame) {
+    if (workerSuspended_ || closing_) {
+        return;
+    }
+    OnTransmitFrame(frame.data(), frame.length);
+}
+
+}  // namespace velmora

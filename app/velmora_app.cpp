@@ -1,0 +1,95 @@
+#include "velmora_app.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include "app/ini_file.h"
+#include "app/unix_signals.h"
+#include "app/velmora_dlg.h"
+
+namespace velmora {
+
+int ReadLanguageIndex(const CIniFile& settings) {
+    if (!settings.Exists()) {
+        return 1;
+    }
+    QString language = settings.GetString(QStringLiteral("LANGUAGE"), 4);
+    if (language.isEmpty()) {
+        language = QStringLiteral("EN");
+    }
+    return language.startsWith(QLatin1String("CH")) ? 0 : 1;
+}
+
+bool InstallLanguage(int languageIndex, QTranslator& translator) {
+    if (languageIndex != 0) {
+        return true;
+    }
+    if (!translator.load(QStringLiteral(":/i18n/velmora_zh_CN.qm"))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
+
+bool LoadSkin(const QString& configDir) {
+    QFile skin(QDir(configDir).filePath(QStringLiteral("skin.qss")));
+    if (!skin.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning("velmora: no skin at %s", qUtf8Printable(skin.fileName()));
+        return false;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    return true;
+}
+
+CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+int CVelmoraApp::Run(const ControlFactory& createControls) {
+    QApplication application(argc_, argv_);
+    QApplication::setApplicationName(QStringLiteral("VODIZARA"));
+
+    // Hooks for unattended runs (the demo measurement, screenshots).
+    QCommandLineParser parser;
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
+                                       QStringLiteral("Close the window after MS milliseconds."),
+                                       QStringLiteral("MS"));
+    const QCommandLineOption grab(QStringLiteral("grab"),
+                                  QStringLiteral("Save a picture of the window when closing."),
+                                  QStringLiteral("FILE"));
+    parser.addOptions({quitAfter, grab});
+    parser.addHelpOption();
+    parser.process(application);
+
+    const QString configDir = QDir::current().absoluteFilePath(QStringLiteral("../config"));
+    const CIniFile settings(QDir(configDir).filePath(QStringLiteral("Config.ini")));
+    const int languageIndex = ReadLanguageIndex(settings);
+    QTranslator translator;
+    InstallLanguage(languageIndex, translator);
+    LoadSkin(configDir);
+
+    DlgOptions options;
+    options.configDir = configDir;
+    options.programFilePath = QCoreApplication::applicationFilePath();
+    options.languageIndex = languageIndex;
+    options.createControls = createControls;
+    CVelmoraDlg dialog(std::move(options));
+
+    UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &dialog,
+                     [] { QApplication::closeAllWindows(); });
+
+    const QString grabPath = parser.value(grab);
+    if (parser.isSet(quitAfter)) {
+        QTimer::singleShot(parser.value(quitAfter).toInt(), &dialog, [&dialog, grabPath] {
+            if (!grabPath.isEmpty()) {
+                dialog.grab().save(grabPath);
+            }
+            QApplication::closeAllWindows();
+        });
+    }
+    dialog.exec();
+    return 0;
+}
+
+}  // namespace velmora

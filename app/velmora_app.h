@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTranslator>
+#include <functional>
+
+class QWidget;
+
+namespace velmora {
+
+class CIniFile;
+
+// The language chosen by the settings file: 0 Chinese when LANGUAGE begins with "CH",
+// 1 English otherwise (also when the file or the key is missing).
+int ReadLanguageIndex(const CIniFile& settings);
+
+// Puts the Chinese texts in place for language 0; English needs no translation.
+bool InstallLanguage(int languageIndex, QTranslator& translator);
+
+// The skin: the style sheet ../config/skin.qss. False (and no skin) when it is missing.
+bool LoadSkin(const QString& configDir);
+
+// The application: language, skin, the main window run until it closes, exit code 0.
+// SIGINT and SIGTERM close the window the same orderly way as its close box.
+class CVelmoraApp {
+  public:
+    using ControlFactory = std::function<void(QWidget* dialog, int languageIndex)>;
+
+    CVelmoraApp(int& argc, char** argv);
+    int Run(const ControlFactory& createControls);
+
+  private:
+    int& argc_;
+    char** argv_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,379 @@
+#include "velmora_dlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/control_ids.h"
+#include "app/string_table.h"
+#include "record/record_file_path.h"
+
+namespace velmora {
+
+CVelmoraDlg::CVelmoraDlg(DlgOptions options, QWidget* parent)
+    : QDialog(parent),
+      options_(std::move(options)),
+      settings_(QDir(options_.configDir).filePath(QStringLiteral("Config.ini"))),
+      languageIndex_(options_.languageIndex) {
+    CreateWindowPhase();
+    if (options_.createControls) {
+        options_.createControls(this, languageIndex_);
+    }
+    InitDialogPhase();
+}
+
+CVelmoraDlg::~CVelmoraDlg() {
+    OrderlyClose();
+}
+
+void CVelmoraDlg::CreateWindowPhase() {
+    for (int id = 0; id < kTimerCount; ++id) {
+        timers_[id] = new QTimer(this);
+        timers_[id]->setInterval(kTimerSpecs[id].periodMs);
+        timers_[id]->setSingleShot(kTimerSpecs[id].oneShot);
+        connect(timers_[id], &QTimer::timeout, this, [this, id] { OnTimer(id); });
+    }
+    connect(&serialPort_, &CSerialPort::chunkReceived, this, &CVelmoraDlg::OnSerialChunk);
+    connect(&serialPort_, &CSerialPort::portLost, this, &CVelmoraDlg::OnPortLost);
+    // The sample store builds its x values itself; the snapshot starts as a copy of it.
+    frozenSamples_ = measurements_.sampleStore;
+    dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
+    answerModeName_ = LoadString(kStrAnswerOutput);
+    autoModeName_ = LoadString(kStrAutoOutput);
+    openFailedText_ = LoadString(kStrOpenFailed);
+}
+
+void CVelmoraDlg::InitDialogPhase() {
+    BindControls();            // 1
+    AddAboutEntry();           // 2
+    SetIcons();                // 3
+    CaptureSizes();            // 4
+    SetDrawLengthSlider();     // 5
+    FormatCurrentRecord();     // 6
+    FillPortParameterLists();  // 7
+    FillProtocolList();        // 8
+    FillOutputRateList();      // 9
+    CreateColoursAndFonts();   // 10
+    SetUpValueList();          // 11
+    SetUpChart();              // 12
+    SetUpBitmapButtons();      // 13
+    ApplySkin();               // 14
+    CreateToolbarHost();       // 15
+    LoadSettings();            // 16
+    RegisterTooltips();        // 17
+    StartRateTimer();          // 18
+    LimitTrafficBox();         // 19
+    CaptureLogoRect();         // 20
+    CreatePollWorker();        // 21
+    initDone_ = true;          // 22
+    MoveToOrigin();            // 23
+    FocusOpenButton();         // 24
+    LayoutControls(0, 0);      // 25
+    OpenSavedPortOrScan();     // 26
+    ComposeRecordFilePath();   // 27
+    FocusOpenButton();         // 28
+    started_ = true;
+}
+
+// Step 1: the controls show the bound values, and each notification reaches its handler.
+// Lists react to the user's choice only (activated), never to a selection made in code.
+void CVelmoraDlg::BindControls() {
+    if (auto* radio =
+            qobject_cast<QRadioButton*>(Control(languageIndex_ == 0 ? kCtlChinese : kCtlEnglish))) {
+        radio->setChecked(true);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(Control(kCtlUnitG))) {
+        radio->setChecked(true);
+    }
+    auto onClick = [this](int id, void (CVelmoraDlg::*handler)()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+            connect(button, &QAbstractButton::clicked, this, handler);
+        }
+    };
+    auto onActivated = [this](int id, void (CVelmoraDlg::*handler)(int)) {
+        if (QComboBox* combo = Combo(id)) {
+            connect(combo, &QComboBox::activated, this, handler);
+        }
+    };
+    onClick(kCtlOpen, &CVelmoraDlg::OnOpenClose);
+    onActivated(kCtlPort, &CVelmoraDlg::OnPortSelected);
+    onActivated(kCtlBaud, &CVelmoraDlg::OnBaudSelected);
+    onActivated(kCtlParity, &CVelmoraDlg::OnParitySelected);
+    onActivated(kCtlModel, &CVelmoraDlg::OnModelSelected);
+    onActivated(kCtlProtocol, &CVelmoraDlg::OnProtocolSelected);
+    onActivated(kCtlMode, &CVelmoraDlg::OnModeSelected);
+    onClick(kCtlConnect, &CVelmoraDlg::OnConnect);
+    onClick(kCtlSetBaud, &CVelmoraDlg::OnSetBaud);
+    onClick(kCtlSetOutputRate, &CVelmoraDlg::OnSetOutputRate);
+    onClick(kCtlSetAddress, &CVelmoraDlg::OnSetAddress);
+    onClick(kCtlSetParity, &CVelmoraDlg::OnSetParity);
+    onClick(kCtlSave, &CVelmoraDlg::OnSave);
+    onClick(kCtlStartStop, &CVelmoraDlg::OnStartStop);
+    onClick(kCtlBrowse, &CVelmoraDlg::OnBrowse);
+    onClick(kCtlUnitG, &CVelmoraDlg::ApplyUnit);
+    onClick(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
+    onClick(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
+    onClick(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
+    if (QComboBox* address = Combo(kCtlAddress); address && address->lineEdit()) {
+        connect(address->lineEdit(), &QLineEdit::textEdited, this,
+                &CVelmoraDlg::ShowAddressValidity);
+    }
+}
+
+// Step 2: Qt windows have no system menu, so the About entry has no place to go.
+void CVelmoraDlg::AddAboutEntry() {}
+
+void CVelmoraDlg::SetIcons() {
+    setWindowIcon(QApplication::windowIcon());
+}
+
+void CVelmoraDlg::CaptureSizes() {
+    windowSize_ = frameGeometry().size();
+    clientSize_ = size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenSize_ = screen->size();
+    }
+}
+
+void CVelmoraDlg::SetDrawLengthSlider() {
+    if (auto* slider = qobject_cast<QSlider*>(Control(kCtlDrawLength))) {
+        slider->setValue(100);
+    }
+}
+
+void CVelmoraDlg::FormatCurrentRecord() {
+    measurements_.valueTexts.Format(measurements_.record, measurements_.freSource);
+}
+
+void CVelmoraDlg::CreateColoursAndFonts() {}
+
+void CVelmoraDlg::SetUpBitmapButtons() {}
+
+// The skin is the application's style sheet, loaded at start; the named skin objects are
+// properties the controls carry from their creation.
+void CVelmoraDlg::ApplySkin() {}
+
+void CVelmoraDlg::CreateToolbarHost() {}
+
+void CVelmoraDlg::RegisterTooltips() {
+    static constexpr struct {
+        int control;
+        int text;
+    } kTips[] = {{kCtlHelpSerial, kStrTipSerial},  {kCtlHelpSystem, kStrTipSystem},
+                 {kCtlHelpDevice, kStrTipDevice},  {kCtlHelpSave, kStrTipSave},
+                 {kCtlHelpChart, kStrTipChart},    {kCtlHelpValues, kStrTipValues},
+                 {kCtlHelpTraffic, kStrTipTraffic}};
+    for (const auto& tip : kTips) {
+        if (QWidget* control = Control(tip.control)) {
+            control->setToolTip(LoadString(tip.text));
+        }
+    }
+}
+
+void CVelmoraDlg::StartRateTimer() {
+    StartTimer(kTimerRate);
+}
+
+void CVelmoraDlg::LimitTrafficBox() {
+    if (auto* box = qobject_cast<QPlainTextEdit*>(Control(kCtlTrafficBox))) {
+        logBox_.Attach(box);
+    }
+}
+
+void CVelmoraDlg::CaptureLogoRect() {
+    if (QWidget* logo = Control(kCtlLogo)) {
+        logoRect_ = logo->geometry();
+    }
+}
+
+void CVelmoraDlg::CreatePollWorker() {
+    shared_.pollPeriodMs = 200;
+    pollingActive_ = false;
+    workerSuspended_ = true;
+    pollWorker_.Create([this] { PollCycle(); },
+                       [this] { return std::chrono::milliseconds(shared_.pollPeriodMs.load()); });
+}
+
+void CVelmoraDlg::MoveToOrigin() {
+    move(0, 0);
+    resize(clientSize_);
+}
+
+void CVelmoraDlg::FocusOpenButton() {
+    if (QWidget* open = Control(kCtlOpen)) {
+        open->setFocus();
+    }
+}
+
+// The controls keep the places the template gives them.
+void CVelmoraDlg::LayoutControls(int, int) {
+    if (!initDone_) {
+        return;
+    }
+    CaptureLogoRect();
+}
+
+void CVelmoraDlg::OpenSavedPortOrScan() {
+    if (SelectSavedPort()) {
+        OnOpenClose();
+    } else if (portsToScan_ != 0) {
+        ScanPorts();
+    }
+}
+
+void CVelmoraDlg::ComposeRecordFilePath() {
+    recordFilePath_ = QString::fromStdString(BuildRecordFilePath(
+        dataPath_.toStdString(), modelName_.toStdString(), QDateTime::currentSecsSinceEpoch()));
+    SetControlText(kCtlRecordPath, recordFilePath_);
+}
+
+void CVelmoraDlg::done(int result) {
+    OrderlyClose();
+    QDialog::done(result);
+}
+
+void CVelmoraDlg::OrderlyClose() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    shared_.workerRun = false;
+    pollWorker_.Stop();
+    measurements_.SetRowSink(nullptr);
+    for (QTimer* timer : timers_) {
+        timer->stop();
+    }
+    serialPort_.ShutdownPort();
+    portOpen_ = false;
+}
+
+// Enter never presses a button or ends the window; Escape closes it the orderly way.
+void CVelmoraDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CVelmoraDlg::StartTimer(int id) {
+    timers_[id]->start();
+}
+
+void CVelmoraDlg::KillTimer(int id) {
+    timers_[id]->stop();
+}
+
+void CVelmoraDlg::OnTimer(int id) {
+    if (closing_) {
+        return;
+    }
+    switch (id) {
+        case kTimerModeDetect:
+            OnModeDetectTimer();
+            break;
+        case kTimerDisplay:
+            OnDisplayTimer();
+            break;
+        case kTimerRate:
+            OnRateTimer();
+            break;
+        case kTimerReplyTimeout:
+            OnReplyTimeout();
+            break;
+        case kTimerLogFlush:
+            OnLogFlushTimer();
+            break;
+        case kTimerModeDecide:
+            OnModeDecideTimer();
+            break;
+        case kTimerSpectrum:
+            OnSpectrumTimer();
+            break;
+        default:
+            break;
+    }
+}
+
+QWidget* CVelmoraDlg::Control(int id) const {
+    return findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+}
+
+QComboBox* CVelmoraDlg::Combo(int id) const {
+    return qobject_cast<QComboBox*>(Control(id));
+}
+
+QString CVelmoraDlg::ControlText(int id) const {
+    QWidget* control = Control(id);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        return combo->currentText();
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return button->text();
+    }
+    return {};
+}
+
+void CVelmoraDlg::SetControlText(int id, const QString& text) {
+    QWidget* control = Control(id);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setEditText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    }
+}
+
+DlgState CVelmoraDlg::State() const {
+    if (closing_) {
+        return DlgState::Closing;
+    }
+    if (!started_) {
+        return DlgState::Starting;
+    }
+    if (!portOpen_) {
+        return DlgState::Idle;
+    }
+    if (outputMode_ == 1) {
+        return DlgState::AutoOutput;
+    }
+    return pollingActive_ ? DlgState::AnswerPolling : DlgState::Detecting;
+}
+
+void CVelmoraDlg::ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon) {
+    if (options_.showMessage) {
+        options_.showMessage({text, caption, icon});
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CVelmoraDlg::PostMessageBox(const QString& text, const QString& caption,
+                                 QMessageBox::Icon icon) {
+    QMetaObject::invokeMethod(
+        this, [this, text, caption, icon] { ShowMessage(text, caption, icon); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace velmora

@@ -1,0 +1,259 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Velmora</name>
+    <message>
+        <source>Com :</source>
+        <translation>端口号:</translation>
+    </message>
+    <message>
+        <source>Baud :</source>
+        <translation>波特率 :</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Answer output：</source>
+        <translation>问答输出：</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Miscount   ：</source>
+        <translation>出错数：</translation>
+    </message>
+    <message>
+        <source>Addr:</source>
+        <translation>地址:</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>单位:</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Parity :</source>
+        <translation>校验位:</translation>
+    </message>
+    <message>
+        <source>g</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>m/s²</source>
+        <translation>m/s²</translation>
+    </message>
+    <message>
+        <source>Draw length: -</source>
+        <translation>绘制长度: -</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Fre.:</source>
+        <translation>频率:</translation>
+    </message>
+    <message>
+        <source>Baud:</source>
+        <translation>波特率:</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>校验位:</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型号:</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>协议:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>无效</translation>
+    </message>
+    <message>
+        <source>关于 Pellorin(&amp;A)...</source>
+        <translation>关于 Velmora(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>Serial port open failed</source>
+        <translation>串口打开失败</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>First, please select the corresponding serial port configuration parameters, and then click the OPEN button to connect data.</source>
+        <translation>选择连接设备的端口、波特率及校验位</translation>
+    </message>
+    <message>
+        <source>Select equipment addr, output mode and protocol used.</source>
+        <translation>选择设备地址、输出模式及所用协议</translation>
+    </message>
+    <message>
+        <source>Make changes to the device configuration, click the SAVE button after setting, and then power off and power cycle. please remember the configuration parameters after you changed!</source>
+        <translation>设置设备地址、波特率、输出频率（依据当前输出模式）等参数，设置结束请保存</translation>
+    </message>
+    <message>
+        <source>Save the data selection and select the corresponding save directory.</source>
+        <translation>选择保存目录，点击开始即可保存数据</translation>
+    </message>
+    <message>
+        <source>Data display area, can switch different pages</source>
+        <translation>数据曲线绘制区</translation>
+    </message>
+    <message>
+        <source>Device real-time data</source>
+        <translation>设备实时数据</translation>
+    </message>
+    <message>
+        <source>Serial data printing</source>
+        <translation>串口数据打印</translation>
+    </message>
+    <message>
+        <source>Answer-output</source>
+        <translation>问答输出</translation>
+    </message>
+    <message>
+        <source>Auto-output</source>
+        <translation>自动输出</translation>
+    </message>
+    <message>
+        <source>Generate picture</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Start drawing</source>
+        <translation>开始绘制</translation>
+    </message>
+    <message>
+        <source>Stop drawing</source>
+        <translation>停止绘制</translation>
+    </message>
+    <message>
+        <source>Show mouse</source>
+        <translation>显示鼠标</translation>
+    </message>
+    <message>
+        <source>Enable cross-hair cursor</source>
+        <translation>显示十字光标</translation>
+    </message>
+    <message>
+        <source>Enable X-axis ruler</source>
+        <translation>启用X轴卡尺</translation>
+    </message>
+    <message>
+        <source>Enable Y-axis ruler</source>
+        <translation>启用Y轴卡尺</translation>
+    </message>
+    <message>
+        <source>Enable abscissa axis</source>
+        <translation>启用横坐标轴</translation>
+    </message>
+    <message>
+        <source>Enable ordinates axis</source>
+        <translation>启用纵坐标轴</translation>
+    </message>
+    <message>
+        <source>Hide X data</source>
+        <translation>关闭X轴数据</translation>
+    </message>
+    <message>
+        <source>Hide Y data</source>
+        <translation>关闭Y轴数据</translation>
+    </message>
+    <message>
+        <source>Disable cross-hair cursor</source>
+        <translation>关闭十字光标</translation>
+    </message>
+    <message>
+        <source>Disable X-axis ruler</source>
+        <translation>关闭X轴卡尺</translation>
+    </message>
+    <message>
+        <source>Disable Y-axis ruler</source>
+        <translation>关闭Y轴卡尺</translation>
+    </message>
+    <message>
+        <source>Disable abscissa axis</source>
+        <translation>关闭横坐标轴</translation>
+    </message>
+    <message>
+        <source>Disable ordinates axis</source>
+        <translation>关闭纵坐标轴</translation>
+    </message>
+    <message>
+        <source>Show X data</source>
+        <translation>显示X轴数据</translation>
+    </message>
+    <message>
+        <source>Show Y data</source>
+        <translation>显示Y轴数据</translation>
+    </message>
+    <message>
+        <source>Operation successful !</source>
+        <translation>操作成功!!</translation>
+    </message>
+    <message>
+        <source>Show Z data</source>
+        <translation>显示Z轴数据</translation>
+    </message>
+    <message>
+        <source>Hide Z data</source>
+        <translation>关闭Z轴数据</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is gone (%2). The connection has been closed.</source>
+        <translation>串口 %1 已断开（%2），连接已关闭。</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace velmora {
+
+// A serial device with its COM number.
+struct PortEntry {
+    int number = 0;
+    QString path;
+};
+
+// The COM numbers of the serial devices, kept in the "Ports" settings section:
+// - a device already listed there keeps its number;
+// - /dev/ttyS<k> takes COM<k+1> when that number is free, any other device the lowest
+//   free number from 1; each new number is stored at once through `store`;
+// - every stored entry whose path exists is listed as well, even when the system does
+//   not list it (pseudo-terminals, symbolic links).
+// The result is ordered by number.
+struct PortNumbering {
+    std::map<int, QString> stored;                   // "Ports": number -> path
+    std::function<void(int, const QString&)> store;  // writes one new entry
+    std::function<bool(const QString&)> exists;      // does a path exist
+};
+std::vector<PortEntry> NumberPorts(const QStringList& systemDevices, PortNumbering& numbering);
+
+// "COM<n> (<path>)" as shown in the port list.
+QString PortEntryText(const PortEntry& entry);
+
+// The port number of a list text: the text after its first three characters, leading
+// decimal digits only; 0 when there are none.
+int PortNumberOfText(const QString& text);
+
+// The highest port number the list handles (COM1 to COM199).
+inline constexpr int kMaxSerialPortNum = 200;
+
+}  // namespace velmora

@@ -1,0 +1,98 @@
+#include "app_fixture.h"
+
+#include <sys/times.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cstdio>
+#include <ctime>
+
+#include "ui/template_controls.h"
+
+namespace velmora::test {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Pump(int ms) {
+    WaitUntil([] { return false; }, ms);
+}
+
+double ProcessCpuSeconds() {
+    tms times{};
+    ::times(&times);
+    return static_cast<double>(times.tms_utime + times.tms_stime) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(byte, sizeof byte, "%02x ", b);
+        text += byte;
+    }
+    return text;
+}
+
+void AppTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    for (const char* folder : {"bin", "config", "data"}) {
+        QDir(dir_.path()).mkpath(QString::fromLatin1(folder));
+    }
+}
+
+void AppTest::TearDown() {
+    CloseWindow();
+}
+
+std::string AppTest::LinkPath(const std::string& name) const {
+    return dir_.filePath(QString::fromStdString(name)).toStdString();
+}
+
+void AppTest::WriteConfig(const std::string& text) {
+    QFile file(ConfigPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string AppTest::ReadConfig() const {
+    QFile file(ConfigPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
+    DlgOptions options;
+    options.configDir = dir_.filePath(QStringLiteral("config"));
+    options.programFilePath = dir_.filePath(QStringLiteral("bin/velmora"));
+    options.languageIndex = languageIndex;
+    options.createControls = CreateTemplateControls;
+    options.systemPorts = [] { return QStringList(); };
+    options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
+    dlg_ = std::make_unique<CVelmoraDlg>(std::move(options));
+    dlg_->show();
+    return *dlg_;
+}
+
+void AppTest::CloseWindow() {
+    if (dlg_) {
+        dlg_->close();
+        dlg_.reset();
+    }
+}
+
+}  // namespace velmora::test

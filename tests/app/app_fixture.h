@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/velmora_dlg.h"
+
+namespace velmora::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; true when it holds.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop for a while.
+void Pump(int ms);
+// CPU time (user + system) of this process, in seconds.
+double ProcessCpuSeconds();
+// "01 03 ..." as the traffic log writes bytes.
+std::string Hex(const std::vector<uint8_t>& bytes);
+
+// One test's own folder tree: bin/, config/, data/, and links for virtual sensors.
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Root() const { return dir_.path(); }
+    QString ConfigPath() const { return dir_.filePath(QStringLiteral("config/Config.ini")); }
+    std::string LinkPath(const std::string& name) const;
+    void WriteConfig(const std::string& text);
+    std::string ReadConfig() const;
+
+    // The window with its real controls, listing no system ports, recording messages.
+    CVelmoraDlg& OpenWindow(int languageIndex = 1);
+    void CloseWindow();
+
+    QTemporaryDir dir_;
+    std::unique_ptr<CVelmoraDlg> dlg_;
+    std::vector<UserMessage> messages_;
+};
+
+}  // namespace velmora::test

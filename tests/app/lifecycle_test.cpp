@@ -1,0 +1,135 @@
+// Closing the window, the unplugged adapter, and the bus address field.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <csignal>
+
+#include "app/control_ids.h"
+#include "app_fixture.h"
+#include "scripted_sensor.h"
+
+namespace velmora::test {
+namespace {
+
+using Mode = ScriptedSensor::Config::Mode;
+
+std::string PollingConfig(const std::string& link) {
+    return "[Config]\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\n[Ports]\nCOM1=" + link +
+           "\n";
+}
+
+// The adapter is pulled while polling: the connection closes the orderly way, the user
+// is told once, the process goes idle, and opening again works once the device is back.
+TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
+    const std::string link = LinkPath("unplug");
+    auto sensor =
+        std::make_unique<ScriptedSensor>(ScriptedSensor::Config{link, 1, 2, 1, Mode::Answer, 0});
+    WriteConfig(PollingConfig(link));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    sensor->Close();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.portOpen() && !messages_.empty(); }));
+    const double cpuBefore = ProcessCpuSeconds();
+    Pump(1000);
+    const double cpuUsed = ProcessCpuSeconds() - cpuBefore;
+    EXPECT_LT(cpuUsed, 0.3) << "CPU seconds used in one second after the unplug";
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.contains(QStringLiteral("COM1")));
+    EXPECT_EQ(messages_[0].caption, "Message");
+    EXPECT_EQ(dlg.State(), DlgState::Idle);
+    EXPECT_FALSE(dlg.pollingActive());
+    EXPECT_TRUE(dlg.workerSuspended());
+    EXPECT_EQ(qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->text(), "Open");
+
+    sensor =
+        std::make_unique<ScriptedSensor>(ScriptedSensor::Config{link, 1, 2, 1, Mode::Answer, 0});
+    qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->click();
+    ASSERT_TRUE(dlg.portOpen());
+    ASSERT_TRUE(WaitUntil([&] { return sensor->RequestCount() >= 3; }));
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+// Escape closes the window like its close box: the worker stops before the window goes
+// and nothing more is sent; Enter does nothing.
+TEST_F(AppTest, EscapeRunsTheOrderlyClose) {
+    const std::string link = LinkPath("escape");
+    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    WriteConfig(PollingConfig(link));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &enter);
+    EXPECT_TRUE(dlg.isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.State(), DlgState::Closing);
+    EXPECT_FALSE(dlg.portOpen());
+    const size_t sent = sensor.RequestCount();
+    Pump(600);
+    EXPECT_EQ(sensor.RequestCount(), sent);
+}
+
+// The program closes the orderly way on SIGTERM, quickly and with exit code 0.
+TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
+    const std::string link = LinkPath("sigterm");
+    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    WriteConfig(PollingConfig(link));
+    QProcess velmora;
+    velmora.setWorkingDirectory(Root() + "/bin");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    velmora.setProcessEnvironment(environment);
+    velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.RequestCount() >= 3; }, 10000));
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    ASSERT_TRUE(velmora.waitForFinished(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+}
+
+struct AddressCase {
+    const char* text;
+    int busAddress;  // expected afterwards; the window starts from 9
+    bool invalid;
+};
+
+class AddressTest : public AppTest, public ::testing::WithParamInterface<AddressCase> {};
+
+// The Addr field takes one to three digits up to 255; anything else leaves the address
+// in use and marks the field, without a message box.
+TEST_P(AddressTest, ReadBusAddress) {
+    const AddressCase& c = GetParam();
+    WriteConfig("[Config]\nPROTOCOL=0\nADDR=9\n");
+    CVelmoraDlg& dlg = OpenWindow();
+    auto* address = qobject_cast<QComboBox*>(dlg.Control(kCtlAddress));
+    auto* mode = qobject_cast<QComboBox*>(dlg.Control(kCtlMode));
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);  // Auto-output: Connect reads the address and sends once
+    address->setEditText("9");
+    qobject_cast<QPushButton*>(dlg.Control(kCtlConnect))->click();
+    ASSERT_EQ(dlg.busAddress(), 9);
+    address->setEditText(QString::fromUtf8(c.text));
+    qobject_cast<QPushButton*>(dlg.Control(kCtlConnect))->click();
+    EXPECT_EQ(dlg.busAddress(), c.busAddress);
+    EXPECT_EQ(dlg.Control(kCtlAddressInvalid)->isVisible(), c.invalid);
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AddressTest,
+                         ::testing::Values(AddressCase{"7", 7, false},
+                                           AddressCase{"255", 255, false},
+                                           AddressCase{"042", 42, false},
+                                           AddressCase{"300", 9, true}, AddressCase{"256", 9, true},
+                                           AddressCase{"1a", 9, true}, AddressCase{"-1", 9, true},
+                                           AddressCase{"1000", 9, true}, AddressCase{"", 9, true}));
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,188 @@
+// Start-up: the saved port, the scan, the settings file, the language.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTranslator>
+
+#include "app/control_ids.h"
+#include "app/ini_file.h"
+#include "app/string_table.h"
+#include "app/velmora_app.h"
+#include "app_fixture.h"
+#include "scripted_sensor.h"
+
+namespace velmora::test {
+namespace {
+
+using Mode = ScriptedSensor::Config::Mode;
+
+TEST_F(AppTest, SavedPortOpenedAtStart) {
+    const std::string link = LinkPath("saved");
+    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=4\nBAUD=2\n[Ports]\nCOM4=" + link +
+                "\n");
+    CVelmoraDlg& dlg = OpenWindow();
+    EXPECT_TRUE(dlg.portOpen());
+    EXPECT_EQ(dlg.comPort(), 4);
+    EXPECT_EQ(dlg.State(), DlgState::Detecting);
+    EXPECT_EQ(qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->text(), "Close");
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlPort))->currentText().toStdString(),
+              "COM4 (" + link + ")");
+    EXPECT_TRUE(messages_.empty());
+}
+
+// The saved port is missing: the listed ports are tried from the last one; a port that
+// does not open is skipped without a message.
+TEST_F(AppTest, ScanTriesLastPortFirstAndSkipsOnesThatDoNotOpen) {
+    const std::string link = LinkPath("first");
+    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    const std::string notATerminal = LinkPath("plain-file");
+    QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
+    WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=9\n[Ports]\nCOM1=" + link +
+                "\nCOM2=" + notATerminal + "\nCOM3=" + notATerminal + "\n");
+    CVelmoraDlg& dlg = OpenWindow();
+    EXPECT_TRUE(dlg.portOpen());
+    EXPECT_EQ(dlg.comPort(), 1);
+    EXPECT_EQ(dlg.portsToScan(), 0);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlPort))->count(), 3);
+}
+
+TEST_F(AppTest, NoPortListedGivesCom1ToCom15AndOpensNothing) {
+    CVelmoraDlg& dlg = OpenWindow();
+    auto* ports = qobject_cast<QComboBox*>(dlg.Control(kCtlPort));
+    ASSERT_EQ(ports->count(), 15);
+    EXPECT_EQ(ports->itemText(14), "COM15");
+    EXPECT_FALSE(dlg.portOpen());
+    EXPECT_EQ(dlg.State(), DlgState::Idle);
+    qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->click();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "Serial port open failed");
+    EXPECT_EQ(messages_[0].caption, "Message");
+}
+
+// The line settings are stored when the decision finds a sensor on the scanned port.
+TEST_F(AppTest, DecisionStoresLineSettings) {
+    const std::string link = LinkPath("decide");
+    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=9\n[Ports]\nCOM5=" + link + "\n");
+    CVelmoraDlg& dlg = OpenWindow();
+    EXPECT_EQ(ReadConfig().find("BAUD="), std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    const CIniFile& settings = dlg.settings();
+    EXPECT_EQ(settings.GetInt("COM", -1), 5);
+    EXPECT_EQ(settings.GetInt("BAUD", -1), 0);  // no BAUD key: the list showed 2400
+    EXPECT_EQ(settings.GetInt("PARITY", -1), 0);
+}
+
+TEST_F(AppTest, MissingSettingsFileIsCreatedWithDefaults) {
+    CVelmoraDlg& dlg = OpenWindow();
+    const CIniFile& settings = dlg.settings();
+    EXPECT_EQ(settings.GetString("MODEL"), "VT5100");
+    EXPECT_EQ(settings.GetInt("PROTOCOL", -1), 1);
+    EXPECT_EQ(settings.GetString("ADDR"), "0");
+    EXPECT_EQ(settings.GetInt("COM", -1), 1);
+    EXPECT_EQ(settings.GetInt("BAUD", -1), 2);
+    EXPECT_EQ(settings.GetInt("PARITY", -1), 0);
+    EXPECT_EQ(settings.GetString("PATH"), Root() + "/data");
+    EXPECT_EQ(settings.GetString("LANGUAGE"), "");
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlBaud))->currentIndex(), 2);
+    EXPECT_TRUE(dlg.recordFilePath().startsWith(Root() + "/data/VT5100_"));
+}
+
+// Whatever the settings file holds, start-up takes the defaults for what it cannot read.
+struct BadSettingsCase {
+    const char* name;
+    std::string content;
+};
+
+const BadSettingsCase kBadSettings[] = {
+    {"BinaryGarbage", std::string("\x00\xff\x13[Config\x00\nBAUD=\x01\x02", 16)},
+    {"Huge", "[Config]\nBAUD=4\n" + std::string(3 << 20, 'x')},
+    {"WrongTypes", "[Config]\nPROTOCOL=two\nBAUD=9600baud\nPARITY=\nCOM=-\nMODEL=\n"},
+    {"OutOfRange", "[Config]\nPROTOCOL=7\nBAUD=99\nPARITY=-4\nCOM=99999999999\n"},
+    {"NoSection", "BAUD=4\nPROTOCOL=2\n"},
+};
+
+class BadSettingsTest : public AppTest, public ::testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(BadSettingsTest, GiveDefaultsNeverACrash) {
+    WriteConfig(GetParam().content);
+    CVelmoraDlg& dlg = OpenWindow();
+    EXPECT_EQ(dlg.State(), DlgState::Idle);
+    EXPECT_EQ(dlg.modelName(), "VT5100");
+    auto* baud = qobject_cast<QComboBox*>(dlg.Control(kCtlBaud));
+    EXPECT_GE(baud->currentIndex(), -1);
+    EXPECT_LE(baud->currentIndex(), 2);
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::ValuesIn(kBadSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Writing never waits on a lock file: a garbage Config.ini.lock is not ours to honour.
+TEST_F(AppTest, GarbageLockFileDoesNotDelayWrites) {
+    QFile lock(ConfigPath() + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("\x01garbage");
+    lock.close();
+    CIniFile settings(ConfigPath());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(settings.SetInt("COM", i));
+    }
+    EXPECT_EQ(settings.GetInt("COM", -1), 19);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+struct LanguageCase {
+    const char* value;  // nullptr: no LANGUAGE key
+    int languageIndex;
+};
+
+class LanguageTest : public AppTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageTest, FirstTwoCharactersCHChooseChinese) {
+    const LanguageCase& c = GetParam();
+    WriteConfig(c.value ? std::string("[Config]\nLANGUAGE=") + c.value + "\n" : "[Config]\n");
+    EXPECT_EQ(ReadLanguageIndex(CIniFile(ConfigPath())), c.languageIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LanguageTest,
+                         ::testing::Values(LanguageCase{"CH", 0}, LanguageCase{"CHS", 0},
+                                           LanguageCase{"ch", 1}, LanguageCase{"", 1},
+                                           LanguageCase{"EN", 1}, LanguageCase{nullptr, 1}));
+
+TEST_F(AppTest, MissingSettingsFileMeansEnglish) {
+    EXPECT_EQ(ReadLanguageIndex(CIniFile(ConfigPath())), 1);
+}
+
+// LANGUAGE=CH puts every text of the window and the string table into Chinese.
+TEST_F(AppTest, ChineseTranslationCoversTheWindow) {
+    int count = 0;
+    const int* ids = StringIds(count);
+    std::vector<QString> english;
+    for (int i = 0; i < count; ++i) {
+        english.push_back(LoadString(ids[i]));
+    }
+    WriteConfig("[Config]\nLANGUAGE=CH\n");
+    QTranslator translator;
+    ASSERT_TRUE(InstallLanguage(ReadLanguageIndex(CIniFile(ConfigPath())), translator));
+    CVelmoraDlg& dlg = OpenWindow(0);
+    EXPECT_EQ(qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->text(), "打开");
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlComCaption))->text(), "端口号:");
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlMode))->itemText(1), "自动输出");
+    EXPECT_EQ(LoadString(kStrOperationSuccessful), "操作成功!!");
+    EXPECT_EQ(LoadString(kStrAbout), "关于 Velmora(&A)...");
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NE(LoadString(ids[i]), english[i]) << "string " << ids[i];
+    }
+    CloseWindow();
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(LoadString(kStrOpen), "Open");
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,138 @@
+#include "template_controls.h"
+
+#include <qcustomplot.h>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+
+#include "app/string_table.h"
+#include "ui/template_table.h"
+
+namespace velmora {
+namespace {
+
+// The visible height of a drop-down; the template's height is that of its open list.
+constexpr int kComboHeight = 12;
+
+QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonGroup*& group) {
+    const QString text = control.text != nullptr
+                             ? QCoreApplication::translate(kTextContext, control.text)
+                             : QString();
+    switch (control.kind) {
+        case ControlKind::Chart:
+            return new QCustomPlot(parent);
+        case ControlKind::Label:
+        case ControlKind::LabelRight:
+        case ControlKind::LabelCentre:
+        case ControlKind::HelpMark: {
+            auto* label = new QLabel(text, parent);
+            label->setAlignment(control.kind == ControlKind::LabelRight    ? Qt::AlignRight
+                                : control.kind == ControlKind::LabelCentre ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft);
+            return label;
+        }
+        case ControlKind::DropList:
+            return new QComboBox(parent);
+        case ControlKind::EditCombo: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            return combo;
+        }
+        case ControlKind::PushButton:
+            return new QPushButton(text, parent);
+        case ControlKind::ViewSwitch: {
+            auto* button = new QPushButton(parent);
+            button->setFlat(true);
+            return button;
+        }
+        case ControlKind::ListView:
+            return new QTableWidget(parent);
+        case ControlKind::Frame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::NoFrame);
+            return frame;
+        }
+        case ControlKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal, parent);
+            slider->setTickPosition(QSlider::NoTicks);
+            return slider;
+        }
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(text, parent);
+            if (control.groupStart || group == nullptr) {
+                group = new QButtonGroup(parent);
+            }
+            group->addButton(radio);
+            return radio;
+        }
+        case ControlKind::Edit:
+            return new QLineEdit(parent);
+        case ControlKind::MultiEdit: {
+            auto* edit = new QPlainTextEdit(parent);
+            edit->setReadOnly(true);
+            edit->setUndoRedoEnabled(false);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+QRect ToPixels(const DluRect& r, DluScale scale, ControlKind kind) {
+    const int height =
+        kind == ControlKind::DropList || kind == ControlKind::EditCombo ? kComboHeight : r.h;
+    return QRect(qRound(r.x * scale.x), qRound(r.y * scale.y), qRound(r.w * scale.x),
+                 qRound(height * scale.y));
+}
+
+}  // namespace
+
+DluScale DluScaleOf(const QWidget* widget) {
+    const QFontMetrics metrics(widget->font());
+    static const QString kAlphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double averageWidth = metrics.horizontalAdvance(kAlphabet) / 52.0;
+    return {averageWidth / 4.0, metrics.height() / 8.0};
+}
+
+void CreateTemplateControls(QWidget* dialog, int languageIndex) {
+    const bool chinese = languageIndex == 0;
+    QFont font(chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Times New Roman"));
+    font.setPointSize(chinese ? 8 : 10);
+    dialog->setFont(font);
+    dialog->setWindowTitle(QString::fromLatin1(kWindowCaption));
+    dialog->setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    const DluScale scale = DluScaleOf(dialog);
+
+    int count = 0;
+    const TemplateControl* controls = TemplateControls(count);
+    QButtonGroup* group = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const TemplateControl& control = controls[i];
+        QWidget* widget = CreateControl(control, dialog, group);
+        if (widget == nullptr) {
+            continue;
+        }
+        widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
+        if (control.skinObject != nullptr) {
+            widget->setProperty("skinObject", QString::fromLatin1(control.skinObject));
+        }
+        const DluRect& rect = chinese && control.zh.w != 0 ? control.zh : control.en;
+        widget->setGeometry(ToPixels(rect, scale, control.kind));
+        widget->setVisible(!control.hidden);
+    }
+    dialog->resize(qRound(kTemplateWidth * scale.x), qRound(kTemplateHeight * scale.y));
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace velmora {
+
+// Creates every control of the window's template as a child of `dialog`, each named
+// "ctl<id>", placed by its dialog units, with its text in the current language, and
+// sizes the dialog. Radio buttons form their groups; skin objects carry the property
+// "skinObject" for the style sheet.
+void CreateTemplateControls(QWidget* dialog, int languageIndex);
+
+// Dialog units to pixels for a font: x by the average character width / 4, y by the
+// character height / 8.
+struct DluScale {
+    double x;
+    double y;
+};
+DluScale DluScaleOf(const QWidget* widget);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+
+namespace velmora {
+
+// The kinds of control the window's template holds.
+enum class ControlKind {
+    Chart,        // the waveform chart
+    Label,        // static text, left-aligned
+    LabelRight,   // static text, right-aligned
+    LabelCentre,  // static text, centred
+    HelpMark,     // a label that shows a help tip
+    DropList,     // drop-down list
+    EditCombo,    // editable drop-down
+    PushButton,
+    ViewSwitch,  // the owner-drawn time/frequency switch
+    ListView,    // the value list
+    Frame,       // the tool bar area
+    Slider,
+    Radio,      // a radio button; `groupStart` begins a new group
+    Edit,       // single-line edit
+    MultiEdit,  // the traffic box
+};
+
+// Geometry in dialog units: x, y, width, height.
+struct DluRect {
+    int x, y, w, h;
+};
+
+// One control of dialog template 100. Texts are English source texts; the Chinese ones
+// come from the translation. `zh` is the Chinese version's geometry where it differs
+// (w == 0: same as English).
+struct TemplateControl {
+    int id;
+    ControlKind kind;
+    DluRect en;
+    DluRect zh;
+    const char* text;
+    bool hidden;
+    bool groupStart;
+    const char* skinObject;  // name the style sheet can select, or nullptr
+};
+
+const TemplateControl* TemplateControls(int& count);
+
+// The template's size in dialog units and its caption.
+inline constexpr int kTemplateWidth = 678;
+inline constexpr int kTemplateHeight = 330;
+inline constexpr const char* kWindowCaption = "Sondrel_V2.1.1";
+
+}  // namespace velmora
