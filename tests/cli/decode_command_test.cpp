@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,10 +22,13 @@ struct Outcome {
 
 // Runs velmora-cli with `input` on its standard input.
 Outcome RunCli(const std::string& arguments, const std::string& input) {
-    const std::string dir = testing::TempDir();
-    const std::string in = dir + "cli_in.txt";
-    const std::string out = dir + "cli_out.txt";
-    const std::string err = dir + "cli_err.txt";
+    // CTest runs tests in parallel: every run gets files of its own.
+    static int runs = 0;
+    const std::string dir = testing::TempDir() + "velmora_cli_" + std::to_string(getpid()) +
+                            "_" + std::to_string(++runs);
+    const std::string in = dir + "_in.txt";
+    const std::string out = dir + "_out.txt";
+    const std::string err = dir + "_err.txt";
     std::ofstream(in, std::ios::binary) << input;
     const std::string command =
         std::string(VELMORA_CLI) + " " + arguments + " <" + in + " >" + out + " 2>" + err;
