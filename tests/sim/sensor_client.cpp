@@ -108,7 +108,11 @@ bool SensorClient::SendBytes(const uint8_t* bytes, size_t count) {
 }
 
 bool SensorClient::Send(const TxFrame& frame) {
-    receiver.link.receiveState = ReceiveState::RequestSent;
+    // As the tool's transmit path: a frame being assembled is not disturbed.
+    ReceiveState& state = receiver.link.receiveState;
+    if (state == ReceiveState::Idle || state == ReceiveState::TimedOut) {
+        state = ReceiveState::RequestSent;
+    }
     return SendBytes(frame.data(), frame.size());
 }
 

@@ -144,12 +144,24 @@ std::vector<std::string> SimProcess::LogLines() const {
 
 bool SimProcess::WaitForLine(const std::function<bool(const std::string&)>& match,
                              milliseconds timeout) const {
+    return WaitForLog(
+        [&match](const std::vector<std::string>& lines) {
+            for (const std::string& line : lines) {
+                if (match(line)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+}
+
+bool SimProcess::WaitForLog(const std::function<bool(const std::vector<std::string>&)>& match,
+                            milliseconds timeout) const {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        for (const std::string& line : LogLines()) {
-            if (match(line)) {
-                return true;
-            }
+        if (match(LogLines())) {
+            return true;
         }
         if (std::chrono::steady_clock::now() >= end) {
             return false;

@@ -47,6 +47,9 @@ class SimProcess {
     // Waits until some log line satisfies `match`.
     bool WaitForLine(const std::function<bool(const std::string&)>& match,
                      milliseconds timeout = milliseconds{5000}) const;
+    // Waits until the log lines as a whole satisfy `match`.
+    bool WaitForLog(const std::function<bool(const std::vector<std::string>&)>& match,
+                    milliseconds timeout = milliseconds{5000}) const;
     // Sends `signal` and waits for the exit; the exit code, or -1.
     int Stop(int signal);
     // Waits for the simulator to end by itself; the exit code, or -1.
