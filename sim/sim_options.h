@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault_injector.h"
+#include "sensor_state.h"
+#include "signal_model.h"
+
+namespace velmora::sim {
+
+// Everything the command line sets.
+struct SimOptions {
+    std::string link;
+    SensorSettings sensor;
+    std::array<AxisSignal, 3> signal{{{12.5, 1.0}, {25.0, 0.5}, {50.0, 0.25}}};
+    FaultOptions faults;
+    bool seedGiven = false;
+    double duration = 0;  // seconds; 0 runs until SIGINT or SIGTERM
+    std::string logPath;  // empty: standard output
+};
+
+// The result of reading the command line: the options, or a message for stderr.
+struct ParsedOptions {
+    std::optional<SimOptions> options;
+    std::string error;  // set when the command line is wrong (exit code 2)
+    bool help = false;  // --help: print the usage and stop
+};
+
+ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments);
+const char* SimUsage();
+
+}  // namespace velmora::sim

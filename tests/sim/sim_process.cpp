@@ -1,0 +1,195 @@
+#include "sim_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace velmora::simtest {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& outPath,
+            const std::string& errPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitPid(pid_t pid, milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (done < 0 || std::chrono::steady_clock::now() >= end) {
+            return -1;
+        }
+        std::this_thread::sleep_for(milliseconds{5});
+    }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/velmora-sim-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, milliseconds timeout) {
+    TempDir dir;
+    RunResult result;
+    const pid_t pid = Spawn(argv, dir.File("out"), dir.File("err"));
+    if (pid < 0) {
+        return result;
+    }
+    result.exitCode = WaitPid(pid, timeout);
+    if (result.exitCode < 0) {
+        kill(pid, SIGKILL);
+        WaitPid(pid, milliseconds{2000});
+    }
+    result.out = ReadFile(dir.File("out"));
+    result.err = ReadFile(dir.File("err"));
+    return result;
+}
+
+std::string SimPath() {
+    return VELMORA_SIM_PATH;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<uint8_t> LineBytes(const std::string& line, const std::string& prefix) {
+    std::vector<uint8_t> bytes;
+    std::istringstream in(line.substr(prefix.size()));
+    std::string hex;
+    while (in >> hex) {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+    }
+    return bytes;
+}
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& prefix) {
+    size_t count = 0;
+    for (const std::string& line : lines) {
+        count += StartsWith(line, prefix) ? 1 : 0;
+    }
+    return count;
+}
+
+SimProcess::SimProcess(const std::vector<std::string>& arguments)
+    : link_(dir_.File("sensor")), logPath_(dir_.File("sim.log")) {
+    std::vector<std::string> argv{SimPath(), "--link", link_, "--log", logPath_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid_ = Spawn(argv, dir_.File("out"), dir_.File("err"));
+    started_ =
+        pid_ > 0 && WaitForLine([](const std::string& line) { return StartsWith(line, "start "); });
+}
+
+SimProcess::~SimProcess() {
+    if (pid_ > 0) {
+        Stop(SIGKILL);
+    }
+}
+
+std::vector<std::string> SimProcess::LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(logPath_));
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool SimProcess::WaitForLine(const std::function<bool(const std::string&)>& match,
+                             milliseconds timeout) const {
+    return WaitForLog(
+        [&match](const std::vector<std::string>& lines) {
+            for (const std::string& line : lines) {
+                if (match(line)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+}
+
+bool SimProcess::WaitForLog(const std::function<bool(const std::vector<std::string>&)>& match,
+                            milliseconds timeout) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (match(LogLines())) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds{5});
+    }
+}
+
+int SimProcess::Stop(int signal) {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    kill(pid_, signal);
+    const int code = WaitPid(pid_, milliseconds{5000});
+    if (code < 0) {
+        kill(pid_, SIGKILL);
+        WaitPid(pid_, milliseconds{2000});
+    }
+    pid_ = -1;
+    return code;
+}
+
+int SimProcess::WaitForExit(milliseconds timeout) {
+    const int code = WaitPid(pid_, timeout);
+    if (code >= 0) {
+        pid_ = -1;
+    }
+    return code;
+}
+
+}  // namespace velmora::simtest

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora::simtest {
+
+using std::chrono::milliseconds;
+
+// A temporary folder removed with everything in it at the end of a test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Runs a program with its standard output and error going to files, and waits for it.
+struct RunResult {
+    int exitCode = -1;  // -1 when it did not end by itself in time
+    std::string out;
+    std::string err;
+};
+RunResult RunProgram(const std::vector<std::string>& argv, milliseconds timeout);
+
+// velmora-sim started for one test, with its link and log in a temporary folder.
+class SimProcess {
+  public:
+    // Starts the simulator with `arguments` plus --link and --log, and waits until the
+    // link exists and the start line is written.
+    explicit SimProcess(const std::vector<std::string>& arguments);
+    ~SimProcess();
+
+    bool started() const { return started_; }
+    const std::string& link() const { return link_; }
+    pid_t pid() const { return pid_; }
+
+    std::vector<std::string> LogLines() const;
+    // Waits until some log line satisfies `match`.
+    bool WaitForLine(const std::function<bool(const std::string&)>& match,
+                     milliseconds timeout = milliseconds{5000}) const;
+    // Waits until the log lines as a whole satisfy `match`.
+    bool WaitForLog(const std::function<bool(const std::vector<std::string>&)>& match,
+                    milliseconds timeout = milliseconds{5000}) const;
+    // Sends `signal` and waits for the exit; the exit code, or -1.
+    int Stop(int signal);
+    // Waits for the simulator to end by itself; the exit code, or -1.
+    int WaitForExit(milliseconds timeout);
+
+  private:
+    TempDir dir_;
+    std::string link_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+std::string SimPath();
+bool StartsWith(const std::string& text, const std::string& prefix);
+// The bytes of a log line "<event> 01 02 ...", after its event word(s) `prefix`.
+std::vector<uint8_t> LineBytes(const std::string& line, const std::string& prefix);
+size_t CountLines(const std::vector<std::string>& lines, const std::string& prefix);
+
+}  // namespace velmora::simtest
