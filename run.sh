@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts Velmora from the staged tree (build/stage/bin as working directory).
+#   ./run.sh           the tool, for a real sensor
+#   ./run.sh --demo    the tool with the virtual sensor streaming on a pseudo-terminal
+# Further arguments go to velmora.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+stage="$root/build/stage"
+
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+# set_ini FILE SECTION KEY VALUE: sets one key of an INI file, adding what is missing.
+set_ini() {
+  local file=$1 section=$2 key=$3 value=$4 tmp
+  tmp=$(mktemp)
+  [[ -f "$file" ]] || : >"$file"
+  awk -v s="$section" -v k="$key" -v v="$value" '
+    function flush() { if (in_s && !done) { print k "=" v; done = 1 } }
+    /^[[:space:]]*\[.*\][[:space:]]*$/ {
+      name = $0; gsub(/^[[:space:]]*\[|\][[:space:]]*$/, "", name)
+      flush(); in_s = (tolower(name) == tolower(s)); seen = seen || in_s
+      print; next
+    }
+    in_s && index($0, "=") > 0 {
+      key = substr($0, 1, index($0, "=") - 1); gsub(/[[:space:]]/, "", key)
+      if (tolower(key) == tolower(k)) { if (!done) print k "=" v; done = 1; next }
+    }
+    in_s && /^[[:space:]]*$/ { flush() }
+    { print }
+    END { flush(); if (!seen) { print "[" s "]"; print k "=" v } }
+  ' "$file" >"$tmp"
+  mv "$tmp" "$file"
+}
+
+if [[ "${1:-}" == "--demo" ]]; then
+  shift
+  link=${VELMORA_DEMO_LINK:-/tmp/velmora-demo-sensor}
+  rate=${VELMORA_DEMO_RATE:-100}
+  "$stage/bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
+    --mode auto --rate "$rate" --log "${TMPDIR:-/tmp}/velmora-demo-sim.log" &
+  sim=$!
+  trap 'kill -TERM "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [[ -e "$link" ]] && break
+    kill -0 "$sim" 2>/dev/null || { echo "run.sh: the virtual sensor did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  config="$stage/config/Config.ini"
+  set_ini "$config" Ports COM1 "$link"
+  set_ini "$config" Config COM 1
+  set_ini "$config" Config PROTOCOL 1
+  set_ini "$config" Config MODEL VT5300
+  set_ini "$config" Config ADDR 1
+  set_ini "$config" Config BAUD 2
+  set_ini "$config" Config PARITY 0
+fi
+
+cd "$stage/bin"
+status=0
+./velmora "$@" || status=$?
+exit "$status"
