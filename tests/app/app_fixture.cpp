@@ -40,7 +40,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     std::string text;
     char byte[4];
     for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, "%02x ", b);
+        std::snprintf(byte, sizeof byte, text.empty() ? "%02x" : " %02x", b);
         text += byte;
     }
     return text;
@@ -59,6 +59,13 @@ void AppTest::TearDown() {
 
 std::string AppTest::LinkPath(const std::string& name) const {
     return dir_.filePath(QString::fromStdString(name)).toStdString();
+}
+
+std::unique_ptr<SimPeer> AppTest::StartSim(const std::string& name,
+                                           const std::vector<std::string>& options) {
+    auto sim = std::make_unique<SimPeer>(LinkPath(name), LinkPath(name + ".log"), options);
+    EXPECT_TRUE(sim->Started()) << "velmora-sim did not start";
+    return sim;
 }
 
 void AppTest::WriteConfig(const std::string& text) {

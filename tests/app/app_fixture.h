@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/velmora_dlg.h"
+#include "sim_peer.h"
 
 namespace velmora::test {
 
@@ -20,7 +21,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 void Pump(int ms);
 // CPU time (user + system) of this process, in seconds.
 double ProcessCpuSeconds();
-// "01 03 ..." as the traffic log writes bytes.
+// "01 03 00 ..." (blank-separated, as the simulator logs them).
 std::string Hex(const std::vector<uint8_t>& bytes);
 
 // One test's own folder tree: bin/, config/, data/, and links for virtual sensors.
@@ -32,6 +33,9 @@ class AppTest : public ::testing::Test {
     QString Root() const { return dir_.path(); }
     QString ConfigPath() const { return dir_.filePath(QStringLiteral("config/Config.ini")); }
     std::string LinkPath(const std::string& name) const;
+    // velmora-sim behind the link `name`, with its own options.
+    std::unique_ptr<SimPeer> StartSim(const std::string& name,
+                                      const std::vector<std::string>& options);
     void WriteConfig(const std::string& text);
     std::string ReadConfig() const;
 

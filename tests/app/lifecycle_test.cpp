@@ -10,12 +10,9 @@
 
 #include "app/control_ids.h"
 #include "app_fixture.h"
-#include "scripted_sensor.h"
 
 namespace velmora::test {
 namespace {
-
-using Mode = ScriptedSensor::Config::Mode;
 
 std::string PollingConfig(const std::string& link) {
     return "[Config]\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\n[Ports]\nCOM1=" + link +
@@ -26,12 +23,11 @@ std::string PollingConfig(const std::string& link) {
 // is told once, the process goes idle, and opening again works once the device is back.
 TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
     const std::string link = LinkPath("unplug");
-    auto sensor =
-        std::make_unique<ScriptedSensor>(ScriptedSensor::Config{link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("unplug", {});
     WriteConfig(PollingConfig(link));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
-    sensor->Close();
+    sim->Kill();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.portOpen() && !messages_.empty(); }));
     const double cpuBefore = ProcessCpuSeconds();
     Pump(1000);
@@ -45,11 +41,10 @@ TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
     EXPECT_TRUE(dlg.workerSuspended());
     EXPECT_EQ(qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->text(), "Open");
 
-    sensor =
-        std::make_unique<ScriptedSensor>(ScriptedSensor::Config{link, 1, 2, 1, Mode::Answer, 0});
+    sim = StartSim("unplug", {});
     qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->click();
     ASSERT_TRUE(dlg.portOpen());
-    ASSERT_TRUE(WaitUntil([&] { return sensor->RequestCount() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= 3; }));
     EXPECT_EQ(messages_.size(), 1u);
 }
 
@@ -57,7 +52,7 @@ TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
 // and nothing more is sent; Enter does nothing.
 TEST_F(AppTest, EscapeRunsTheOrderlyClose) {
     const std::string link = LinkPath("escape");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("escape", {});
     WriteConfig(PollingConfig(link));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
@@ -69,15 +64,15 @@ TEST_F(AppTest, EscapeRunsTheOrderlyClose) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.State(), DlgState::Closing);
     EXPECT_FALSE(dlg.portOpen());
-    const size_t sent = sensor.RequestCount();
+    const size_t sent = sim->ReceivedCount();
     Pump(600);
-    EXPECT_EQ(sensor.RequestCount(), sent);
+    EXPECT_EQ(sim->ReceivedCount(), sent);
 }
 
 // The program closes the orderly way on SIGTERM, quickly and with exit code 0.
 TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
     const std::string link = LinkPath("sigterm");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("sigterm", {});
     WriteConfig(PollingConfig(link));
     QProcess velmora;
     velmora.setWorkingDirectory(Root() + "/bin");
@@ -86,7 +81,7 @@ TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
     velmora.setProcessEnvironment(environment);
     velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
     ASSERT_TRUE(velmora.waitForStarted(5000));
-    ASSERT_TRUE(WaitUntil([&] { return sensor.RequestCount() >= 3; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= 3; }, 10000));
     const auto start = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(5000));

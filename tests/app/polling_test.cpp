@@ -1,29 +1,17 @@
-// Mode detection, polling, the transmit gate and the traffic log, against a sensor on a
-// pseudo-terminal.
+// Mode detection, polling, the transmit gate and the traffic log, against velmora-sim.
 #include <QComboBox>
 
 #include "app/control_ids.h"
 #include "app_fixture.h"
 #include "protocol/crc16.h"
-#include "scripted_sensor.h"
 
 namespace velmora::test {
 namespace {
-
-using Mode = ScriptedSensor::Config::Mode;
 
 std::string ConfigFor(int protocol, const char* model, const std::string& link) {
     return "[Config]\nMODEL=" + std::string(model) + "\nPROTOCOL=" + std::to_string(protocol) +
            "\nADDR=1\nCOM=1\nBAUD=2\nPARITY=0\n[Ports]\nCOM1=" + link + "\n";
 }
-
-struct AnswerCase {
-    const char* name;
-    int protocol;
-    int model;
-    const char* modelCode;
-    std::vector<uint8_t> request;
-};
 
 std::vector<uint8_t> WithCrc(std::vector<uint8_t> frame) {
     const uint16_t crc = Crc16(frame.data(), frame.size());
@@ -32,106 +20,122 @@ std::vector<uint8_t> WithCrc(std::vector<uint8_t> frame) {
     return frame;
 }
 
+struct AnswerCase {
+    const char* name;
+    int protocol;
+    const char* protocolName;
+    const char* model;
+    std::vector<uint8_t> request;
+};
+
 const AnswerCase kAnswerCases[] = {
-    {"Modbus03_VT5300", 1, 2, "VT5300", {0x01, 0x03, 0x00, 0x00, 0x00, 0x18, 0x45, 0xC0}},
-    {"Modbus04_VT5100", 2, 0, "VT5100", WithCrc({0x01, 0x04, 0x00, 0x02, 0x00, 0x04})},
-    {"Modbus03_VT5200", 1, 1, "VT5200", WithCrc({0x01, 0x03, 0x00, 0x02, 0x00, 0x04})},
-    {"Tazu68_VT5400", 0, 3, "VT5400", {0x68, 0x04, 0x01, 0x18, 0x1D}},
-    {"Tazu68_VT5100", 0, 0, "VT5100", {0x68, 0x04, 0x01, 0x04, 0x09}},
+    {"Modbus03_VT5300", 1, "Modbus03", "VT5300", {0x01, 0x03, 0x00, 0x00, 0x00, 0x18, 0x45, 0xC0}},
+    {"Modbus04_VT5400", 2, "Modbus04", "VT5400", WithCrc({0x01, 0x04, 0x00, 0x00, 0x00, 0x18})},
+    {"Modbus04_VT5100", 2, "Modbus04", "VT5100", WithCrc({0x01, 0x04, 0x00, 0x02, 0x00, 0x04})},
+    {"Modbus03_VT5200", 1, "Modbus03", "VT5200", WithCrc({0x01, 0x03, 0x00, 0x02, 0x00, 0x04})},
+    {"Tazu68_VT5300", 0, "Tazu_68", "VT5300", {0x68, 0x04, 0x01, 0x18, 0x1D}},
+    {"Tazu68_VT5100", 0, "Tazu_68", "VT5100", {0x68, 0x04, 0x01, 0x04, 0x09}},
 };
 
 class AnswerOutputTest : public AppTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 // A sensor that only answers is detected by one probe and then polled every 200 ms with
-// the request of its protocol and model.
+// the request of its protocol and model; every answer is counted.
 TEST_P(AnswerOutputTest, DetectedAndPolledEvery200ms) {
     const AnswerCase& c = GetParam();
-    const std::string link = LinkPath("answer");
-    ScriptedSensor sensor({link, c.protocol, c.model, 1, Mode::Answer, 0});
-    WriteConfig(ConfigFor(c.protocol, c.modelCode, link));
+    auto sim =
+        StartSim("answer", {"--protocol", c.protocolName, "--model", c.model, "--mode", "answer"});
+    WriteConfig(ConfigFor(c.protocol, c.model, LinkPath("answer")));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(dlg.portOpen());
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
-    const size_t before = sensor.RequestCount();
+    const size_t before = sim->ReceivedCount();
     Pump(1200);
-    const auto requests = sensor.Requests();
+    const std::vector<std::string> requests = sim->Received();
     const size_t polled = requests.size() - before;
     EXPECT_GE(polled, 4u);
     EXPECT_LE(polled, 8u);
-    for (const auto& request : requests) {
-        EXPECT_EQ(Hex(request.bytes), Hex(c.request));
+    for (const std::string& request : requests) {
+        EXPECT_EQ(request, Hex(c.request));
     }
-    EXPECT_GT(dlg.measurements().sampleStore.writeCursor(), 0);
+    EXPECT_GE(sim->Sent().size(), requests.size() - 1);
     EXPECT_FALSE(dlg.workerSuspended());
+    EXPECT_EQ(dlg.outputMode(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() >= 3; }, 3000));
+    EXPECT_EQ(dlg.link().missCountText, "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, AnswerOutputTest, ::testing::ValuesIn(kAnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A streaming sensor is taken as Auto-output after at most one probe; nothing is polled.
+// A streaming sensor is taken as Auto-output after at most one probe; nothing is polled,
+// and the measured rate follows the sensor's.
 TEST_F(AppTest, AutoOutputDetectedWithAtMostOneProbe) {
-    const std::string link = LinkPath("auto");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Auto, 100});
-    WriteConfig(ConfigFor(1, "VT5300", link));
+    auto sim = StartSim("auto", {"--protocol", "Modbus03", "--mode", "auto", "--rate", "100"});
+    WriteConfig(ConfigFor(1, "VT5300", LinkPath("auto")));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AutoOutput; }));
-    Pump(1000);
-    EXPECT_LE(sensor.RequestCount(), 1u);
+    EXPECT_LE(sim->ReceivedCount(), 1u);
     EXPECT_TRUE(dlg.workerSuspended());
     EXPECT_FALSE(dlg.pollingActive());
-    EXPECT_EQ(dlg.outputMode(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() > 0; }, 3000));
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlMode))->currentIndex(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() == 100; }, 5000));
+    EXPECT_LE(sim->ReceivedCount(), 1u);
 }
 
-// While polling, one request is outstanding at a time: a silent sensor gets the next
-// request only after the previous one has timed out (300 ms).
+// While polling, one request is outstanding at a time: a sensor that never answers gets
+// the next request only after the previous one has timed out (300 ms), not every 200 ms,
+// and a dropped request leaves no trace in the traffic box.
 TEST_F(AppTest, GateKeepsOneRequestOutstanding) {
-    const std::string link = LinkPath("silent");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Silent, 0});
-    WriteConfig(ConfigFor(1, "VT5300", link));
+    auto sim = StartSim("silent", {"--protocol", "Modbus03", "--mode", "answer", "--drop", "1"});
+    WriteConfig(ConfigFor(1, "VT5300", LinkPath("silent")));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
-    Pump(2000);
-    const auto requests = sensor.Requests();
-    ASSERT_GE(requests.size(), 4u);  // timed-out requests let the next ones through
-    for (size_t i = 2; i < requests.size(); ++i) {
-        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
-            requests[i].when - requests[i - 1].when);
-        EXPECT_GE(gap.count(), 280) << "request " << i;
+    const size_t before = sim->ReceivedCount();
+    Pump(2400);
+    const size_t sent = sim->ReceivedCount() - before;
+    EXPECT_GE(sent, 4u);  // timed-out requests let the next ones through
+    EXPECT_LE(sent, 9u);  // never one per 200 ms cycle (12)
+    ASSERT_TRUE(WaitUntil([&] { return dlg.link().trafficLog.Empty(); }, 1000));
+    size_t logged = 0;
+    for (size_t at = dlg.logBox().Text().find("Tx: "); at != std::string::npos;
+         at = dlg.logBox().Text().find("Tx: ", at + 1)) {
+        ++logged;
     }
+    EXPECT_EQ(logged, sim->ReceivedCount());
 }
 
 // A baud change while connected reopens the port at the new rate and sends one read.
 TEST_F(AppTest, BaudChangeReopensAndSendsOneRead) {
-    const std::string link = LinkPath("baud");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Auto, 50});
-    WriteConfig(ConfigFor(1, "VT5300", link));
+    auto sim = StartSim("baud", {"--protocol", "Modbus03", "--mode", "auto", "--rate", "50"});
+    WriteConfig(ConfigFor(1, "VT5300", LinkPath("baud")));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AutoOutput; }));
-    EXPECT_EQ(sensor.Baud(), 9600);
-    const size_t before = sensor.RequestCount();
+    ASSERT_TRUE(WaitUntil([&] { return sim->LogHas("line 9600"); }));
+    const size_t before = sim->ReceivedCount();
     auto* baud = qobject_cast<QComboBox*>(dlg.Control(kCtlBaud));
     baud->setCurrentIndex(5);
     emit baud->activated(5);
-    ASSERT_TRUE(WaitUntil([&] { return sensor.RequestCount() == before + 1; }));
-    EXPECT_EQ(sensor.Baud(), 115200);
     EXPECT_EQ(dlg.baudRate(), 115200);
     EXPECT_TRUE(dlg.portOpen());
+    ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() == before + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return sim->LogHas("line 115200"); }));
     Pump(700);
-    EXPECT_EQ(sensor.RequestCount(), before + 1);
+    EXPECT_EQ(sim->ReceivedCount(), before + 1);
     EXPECT_EQ(dlg.State(), DlgState::AutoOutput);
+    EXPECT_TRUE(dlg.timerActive(kTimerDisplay));
 }
 
 // The traffic box shows each frame sent and received as one line of hex bytes.
 TEST_F(AppTest, TrafficLogTextAsLogged) {
-    const std::string link = LinkPath("log");
-    ScriptedSensor::Config config{link, 1, 2, 1, Mode::Answer, 0};
-    ScriptedSensor sensor(config);
-    WriteConfig(ConfigFor(1, "VT5300", link));
+    auto sim = StartSim("log", {"--protocol", "Modbus03", "--model", "VT5300"});
+    WriteConfig(ConfigFor(1, "VT5300", LinkPath("log")));
     CVelmoraDlg& dlg = OpenWindow();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.logBox().Text().size() > 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.logBox().Text().size() > 400; }));
+    const std::vector<std::string> replies = sim->Sent();
+    ASSERT_GE(replies.size(), 1u);
     const std::string expected =
-        "Tx: 01 03 00 00 00 18 45 c0 \r\nRx: " + Hex(ScriptedSensor::DataFrame(config, 1)) + "\r\n";
+        "Tx: 01 03 00 00 00 18 45 c0 \r\nRx: " + replies[0] + " \r\nTx: 01 03 00 00 00 18 45 c0 ";
     EXPECT_EQ(dlg.logBox().Text().substr(0, expected.size()), expected);
 }
 

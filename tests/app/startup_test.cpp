@@ -11,16 +11,13 @@
 #include "app/string_table.h"
 #include "app/velmora_app.h"
 #include "app_fixture.h"
-#include "scripted_sensor.h"
 
 namespace velmora::test {
 namespace {
 
-using Mode = ScriptedSensor::Config::Mode;
-
 TEST_F(AppTest, SavedPortOpenedAtStart) {
     const std::string link = LinkPath("saved");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("saved", {});
     WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=4\nBAUD=2\n[Ports]\nCOM4=" + link +
                 "\n");
     CVelmoraDlg& dlg = OpenWindow();
@@ -37,7 +34,7 @@ TEST_F(AppTest, SavedPortOpenedAtStart) {
 // does not open is skipped without a message.
 TEST_F(AppTest, ScanTriesLastPortFirstAndSkipsOnesThatDoNotOpen) {
     const std::string link = LinkPath("first");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("first", {});
     const std::string notATerminal = LinkPath("plain-file");
     QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
     WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=9\n[Ports]\nCOM1=" + link +
@@ -66,7 +63,7 @@ TEST_F(AppTest, NoPortListedGivesCom1ToCom15AndOpensNothing) {
 // The line settings are stored when the decision finds a sensor on the scanned port.
 TEST_F(AppTest, DecisionStoresLineSettings) {
     const std::string link = LinkPath("decide");
-    ScriptedSensor sensor({link, 1, 2, 1, Mode::Answer, 0});
+    auto sim = StartSim("decide", {"--baud", "2400"});
     WriteConfig("[Config]\nPROTOCOL=1\nMODEL=VT5300\nADDR=1\nCOM=9\n[Ports]\nCOM5=" + link + "\n");
     CVelmoraDlg& dlg = OpenWindow();
     EXPECT_EQ(ReadConfig().find("BAUD="), std::string::npos);

@@ -1,0 +1,105 @@
+#include "sim_peer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace velmora::test {
+
+SimPeer::SimPeer(const std::string& link, const std::string& logPath,
+                 const std::vector<std::string>& options)
+    : logPath_(logPath) {
+    std::vector<std::string> args = {VELMORA_SIM_PROGRAM, "--link", link, "--log", logPath};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    ::unlink(logPath.c_str());
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        pid_ = -1;
+        return;
+    }
+    // Ready once the link is there and the start line is logged.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct stat info {};
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::stat(link.c_str(), &info) == 0 && LogHas("start ")) {
+            started_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+SimPeer::~SimPeer() {
+    Stop();
+}
+
+void SimPeer::Kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+void SimPeer::Stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+std::vector<std::string> SimPeer::LogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream log(logPath_);
+    std::string line;
+    while (std::getline(log, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SimPeer::Received() const {
+    std::vector<std::string> frames;
+    for (const std::string& line : LogLines()) {
+        if (line.rfind("rx ", 0) == 0) {
+            frames.push_back(line.substr(3));
+        } else if (line.rfind("ignore line ", 0) == 0) {
+            frames.push_back(line.substr(12));
+        }
+    }
+    return frames;
+}
+
+std::vector<std::string> SimPeer::Sent() const {
+    std::vector<std::string> frames;
+    for (const std::string& line : LogLines()) {
+        if (line.rfind("tx ", 0) == 0) {
+            frames.push_back(line.substr(3));
+        }
+    }
+    return frames;
+}
+
+bool SimPeer::LogHas(const std::string& text) const {
+    for (const std::string& line : LogLines()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace velmora::test
