@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/control_ids.h"
 #include "app/velmora_dlg.h"
@@ -42,6 +43,15 @@ void CVelmoraDlg::SetUpValueList() {
                                      QStringLiteral(" Y "), QStringLiteral(" Z ")});
     list->verticalHeader()->setVisible(false);
     list->horizontalHeader()->setStretchLastSection(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setWordWrap(false);
+    list->setTextElideMode(Qt::ElideNone);
+    // Header and five rows share the height, a seventh each.
+    const int rowHeight = std::max(1, list->height() / 7);
+    list->verticalHeader()->setMinimumSectionSize(1);
+    list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    list->horizontalHeader()->setFixedHeight(rowHeight);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

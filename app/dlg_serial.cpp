@@ -1,5 +1,6 @@
 // The serial link: port lists, open and close, the saved port, the scan, the connection
 // states and the bus address.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -101,6 +102,10 @@ bool CVelmoraDlg::SelectSavedPort() {
         if (ports != nullptr) {
             ports->addItem(PortEntryText(entry));
         }
+    }
+    if (ports != nullptr && ports->view() != nullptr) {
+        // The entries name the device; the open list shows them whole.
+        ports->view()->setMinimumWidth(ports->view()->sizeHintForColumn(0) + 8);
     }
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         if (ports != nullptr) {

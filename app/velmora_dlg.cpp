@@ -96,6 +96,10 @@ void CVelmoraDlg::BindControls() {
     if (auto* radio = qobject_cast<QRadioButton*>(Control(kCtlUnitG))) {
         radio->setChecked(true);
     }
+    // Every key press of a control passes the window first, so Enter can be swallowed.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
     auto onClick = [this](int id, void (CVelmoraDlg::*handler)()) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
             connect(button, &QAbstractButton::clicked, this, handler);
@@ -258,13 +262,24 @@ void CVelmoraDlg::OrderlyClose() {
     portOpen_ = false;
 }
 
-// Enter never presses a button or ends the window; Escape closes it the orderly way.
+// Enter never presses a button or ends the window (see also eventFilter); Escape closes
+// it the orderly way.
 void CVelmoraDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CVelmoraDlg::StartTimer(int id) {

@@ -93,6 +93,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Start-up, first phase (window creation) and second phase (initialisation).

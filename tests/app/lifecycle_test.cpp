@@ -56,9 +56,14 @@ TEST_F(AppTest, EscapeRunsTheOrderlyClose) {
     WriteConfig(PollingConfig(link));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    for (int id : {static_cast<int>(kCtlOpen), static_cast<int>(kCtlAddress)}) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.Control(id), &enter);
+    }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&dlg, &enter);
     EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.portOpen());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&dlg, &escape);
     EXPECT_FALSE(dlg.isVisible());
