@@ -48,6 +48,30 @@ TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
     EXPECT_EQ(messages_.size(), 1u);
 }
 
+// Open while connected closes the port: timers 0, 1 and 4 stop, the rate and spectrum
+// timers go on; opening again restarts the detection.
+TEST_F(AppTest, CloseStopsConnectionTimersOnly) {
+    auto sim = StartSim("close", {"--mode", "auto", "--rate", "50"});
+    WriteConfig(PollingConfig(LinkPath("close")));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(dlg.portOpen());
+    EXPECT_TRUE(dlg.timerActive(kTimerModeDetect));
+    auto* open = qobject_cast<QPushButton*>(dlg.Control(kCtlOpen));
+    open->click();
+    EXPECT_FALSE(dlg.portOpen());
+    EXPECT_EQ(open->text(), "Open");
+    for (int id : {kTimerModeDetect, kTimerDisplay, kTimerLogFlush}) {
+        EXPECT_FALSE(dlg.timerActive(id)) << "timer " << id;
+    }
+    EXPECT_TRUE(dlg.timerActive(kTimerRate));
+    EXPECT_TRUE(dlg.timerActive(kTimerSpectrum));
+    open->click();
+    EXPECT_TRUE(dlg.portOpen());
+    EXPECT_TRUE(dlg.timerActive(kTimerModeDetect));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AutoOutput; }));
+    EXPECT_TRUE(messages_.empty());
+}
+
 // Escape closes the window like its close box: the worker stops before the window goes
 // and nothing more is sent; Enter does nothing.
 TEST_F(AppTest, EscapeRunsTheOrderlyClose) {

@@ -11,6 +11,7 @@
 #include "app/string_table.h"
 #include "app/velmora_app.h"
 #include "app_fixture.h"
+#include "ui/template_table.h"
 
 namespace velmora::test {
 namespace {
@@ -45,6 +46,32 @@ TEST_F(AppTest, ScanTriesLastPortFirstAndSkipsOnesThatDoNotOpen) {
     EXPECT_EQ(dlg.portsToScan(), 0);
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlPort))->count(), 3);
+}
+
+// Every control of the template exists under its id, with its text in the language.
+TEST_F(AppTest, EveryTemplateControlExists) {
+    for (int language : {1, 0}) {
+        QTranslator translator;
+        if (language == 0) {
+            ASSERT_TRUE(InstallLanguage(0, translator));
+        }
+        CVelmoraDlg& dlg = OpenWindow(language);
+        int count = 0;
+        const TemplateControl* controls = TemplateControls(count);
+        for (int i = 0; i < count; ++i) {
+            QWidget* control = dlg.Control(controls[i].id);
+            ASSERT_NE(control, nullptr) << "control " << controls[i].id;
+            if (controls[i].text != nullptr && controls[i].id != kCtlOpen) {
+                const QString shown = control->property("text").toString();
+                EXPECT_EQ(shown, QCoreApplication::translate(kTextContext, controls[i].text))
+                    << "control " << controls[i].id;
+                EXPECT_FALSE(shown.isEmpty()) << "control " << controls[i].id;
+            }
+        }
+        EXPECT_EQ(dlg.windowTitle(), "Sondrel_V2.1.1");
+        CloseWindow();
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(AppTest, NoPortListedGivesCom1ToCom15AndOpensNothing) {
