@@ -68,16 +68,26 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     InstallLanguage(languageIndex, translator);
     LoadSkin(configDir);
 
+    // Signals are watched from before the window exists: one that comes while start-up
+    // shows a message box closes the box, and the window then closes right after start-up.
+    UnixSignalWatcher signalWatcher;
+    bool closeRequested = false;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application,
+                     [&closeRequested] {
+                         closeRequested = true;
+                         QApplication::closeAllWindows();
+                     });
+
     DlgOptions options;
     options.configDir = configDir;
     options.programFilePath = QCoreApplication::applicationFilePath();
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
-
-    UnixSignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &dialog,
-                     [] { QApplication::closeAllWindows(); });
+    if (closeRequested) {
+        dialog.done(QDialog::Rejected);
+        return 0;
+    }
 
     const QString grabPath = parser.value(grab);
     if (parser.isSet(quitAfter)) {

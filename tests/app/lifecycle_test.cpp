@@ -1,6 +1,8 @@
 // Closing the window, the unplugged adapter, and the bus address field.
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +113,37 @@ TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
     velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= 3; }, 10000));
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    ASSERT_TRUE(velmora.waitForFinished(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+}
+
+// SIGTERM while start-up shows a message box (the saved port does not open): the box
+// goes, the window closes the orderly way, exit code 0.
+TEST_F(AppTest, SigtermDuringStartupMessageBox) {
+    const std::string notATerminal = LinkPath("plain-file");
+    QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
+    WriteConfig("[Config]\nPROTOCOL=1\nCOM=1\n[Ports]\nCOM1=" + notATerminal + "\n");
+    struct stat original {};
+    ::stat(ConfigPath().toLocal8Bit().constData(), &original);
+    QProcess velmora;
+    velmora.setWorkingDirectory(Root() + "/bin");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    velmora.setProcessEnvironment(environment);
+    velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    // Start-up rewrites the settings file (a new file replaces it) just before the box.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            struct stat now {};
+            return ::stat(ConfigPath().toLocal8Bit().constData(), &now) == 0 &&
+                   now.st_ino != original.st_ino;
+        },
+        10000));
     const auto start = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(5000));
