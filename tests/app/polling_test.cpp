@@ -1,5 +1,7 @@
 // Mode detection, polling, the transmit gate and the traffic log, against velmora-sim.
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include "app/control_ids.h"
 #include "app_fixture.h"
@@ -81,6 +83,38 @@ TEST_F(AppTest, AutoOutputDetectedWithAtMostOneProbe) {
     EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlMode))->currentIndex(), 1);
     ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() == 100; }, 5000));
     EXPECT_LE(sim->ReceivedCount(), 1u);
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlRate))->text(), "100");
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlMissCount))->text(), "0");
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlModeLabel))->text(), "Auto-output:");
+}
+
+// The Mode list: Auto-output stops the polling at once; Answer-output alone does not start
+// it again; Connect does, every 100 ms.
+TEST_F(AppTest, ModeListAndConnectSteerThePolling) {
+    auto sim = StartSim("modes", {"--protocol", "Modbus03", "--mode", "answer"});
+    WriteConfig(ConfigFor(1, "VT5300", LinkPath("modes")));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    auto* mode = qobject_cast<QComboBox*>(dlg.Control(kCtlMode));
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    EXPECT_EQ(dlg.State(), DlgState::AutoOutput);
+    EXPECT_TRUE(dlg.workerSuspended());
+    Pump(100);  // a reply under way arrives
+    const size_t stopped = sim->ReceivedCount();
+    Pump(600);
+    EXPECT_EQ(sim->ReceivedCount(), stopped);
+    mode->setCurrentIndex(0);
+    emit mode->activated(0);
+    EXPECT_EQ(dlg.outputMode(), 0);
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlModeLabel))->text(), "Answer-output:");
+    Pump(500);
+    EXPECT_EQ(sim->ReceivedCount(), stopped);
+    qobject_cast<QPushButton*>(dlg.Control(kCtlConnect))->click();
+    EXPECT_EQ(dlg.State(), DlgState::AnswerPolling);
+    Pump(1000);
+    EXPECT_GE(sim->ReceivedCount() - stopped, 7u);  // every 100 ms
+    EXPECT_EQ(dlg.settings().GetString("ADDR"), "1");
 }
 
 // While polling, one request is outstanding at a time: a sensor that never answers gets

@@ -1,4 +1,5 @@
 // Start-up: the saved port, the scan, the settings file, the language.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -144,6 +145,66 @@ TEST_P(BadSettingsTest, GiveDefaultsNeverACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::ValuesIn(kBadSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stored protocol is selected and its handler runs: a Modbus protocol needs an
+// address other than 0; one outside the list leaves no selection and Tazu_68.
+TEST_F(AppTest, StoredProtocolIsApplied) {
+    WriteConfig("[Config]\nPROTOCOL=2\n");
+    CVelmoraDlg& modbus = OpenWindow();
+    EXPECT_EQ(modbus.protocolIndex(), 2);
+    EXPECT_EQ(modbus.busAddress(), 1);
+    EXPECT_FALSE(modbus.Control(kCtlSave)->isVisibleTo(&modbus));
+    EXPECT_TRUE(modbus.Control(kCtlSetParity)->isVisibleTo(&modbus));
+    EXPECT_EQ(modbus.settings().GetInt("PROTOCOL", 0), 2);
+    CloseWindow();
+
+    WriteConfig("[Config]\nPROTOCOL=7\n");
+    CVelmoraDlg& none = OpenWindow();
+    EXPECT_EQ(none.protocolIndex(), 0);
+    EXPECT_EQ(qobject_cast<QComboBox*>(none.Control(kCtlProtocol))->currentIndex(), -1);
+    EXPECT_EQ(none.settings().GetInt("PROTOCOL", 0), -1);
+}
+
+struct LanguageClickCase {
+    const char* name;
+    int radio;
+    bool fileThere;
+    const char* stored;  // LANGUAGE afterwards
+    const char* text;    // the restart message, or nullptr for none
+    const char* caption;
+};
+
+const LanguageClickCase kLanguageClicks[] = {
+    {"Chinese", kCtlChinese, true, "CH", "重启软件生效!!", "提示"},
+    {"English", kCtlEnglish, true, "EN", "Restart to take effect!!", "Message"},
+    {"NoSettingsFile", kCtlChinese, false, "", nullptr, nullptr},
+};
+
+class LanguageClickTest : public AppTest,
+                          public ::testing::WithParamInterface<LanguageClickCase> {};
+
+// The language radios store the choice and ask for a restart, in the chosen language.
+TEST_P(LanguageClickTest, StoresAndAsksForRestart) {
+    const LanguageClickCase& c = GetParam();
+    CVelmoraDlg& dlg = OpenWindow();
+    if (!c.fileThere) {
+        QFile::remove(ConfigPath());
+    }
+    qobject_cast<QAbstractButton*>(dlg.Control(c.radio))->click();
+    EXPECT_EQ(CIniFile(ConfigPath()).GetString("LANGUAGE"), c.stored);
+    if (c.text == nullptr) {
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_FALSE(CIniFile(ConfigPath()).Exists());
+    } else {
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(messages_[0].caption, QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->text(), "Open");
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, LanguageClickTest, ::testing::ValuesIn(kLanguageClicks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Writing never waits on a lock file: a garbage Config.ini.lock is not ours to honour.
