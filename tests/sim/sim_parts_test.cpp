@@ -8,9 +8,11 @@
 #include "protocol/decoders.h"
 #include "protocol/sensor_types.h"
 #include "sim/payload_encoders.h"
+#include "sim/pty_device.h"
 #include "sim/request_splitter.h"
 #include "sim/sensor_frames.h"
 #include "sim/sensor_state.h"
+#include "sim/sim_options.h"
 
 namespace velmora::sim {
 namespace {
@@ -244,6 +246,63 @@ TEST(SensorCoreTest, Tazu68Answers) {
     const Response zero = sensor.Handle({0x68, 0x05, 0xFF, 0x0F, 0x00, 0x13}, 0.1);
     EXPECT_EQ(zero.frames.at(0), Tazu68Reply(1, 0x0F, 0));
     EXPECT_EQ(sensor.settings().address, 0);
+}
+
+// ---- Line settings as the pseudo-terminal shows them ----
+
+struct LineMatchCase {
+    PeerLine peer;
+    char own;
+    bool matches;
+};
+
+TEST(PeerLineTest, ParityAsFarAsItShows) {
+    const LineMatchCase cases[] = {
+        {{9600, false, false, true}, 'N', true},   {{9600, false, false, true}, 'E', true},
+        {{9600, false, false, true}, 'O', false},  {{9600, true, false, true}, 'O', true},
+        {{9600, true, false, true}, 'N', false},   {{9600, true, false, true}, 'E', false},
+        {{9600, false, true, true}, 'E', true},    {{9600, false, true, true}, 'N', false},
+        {{19200, false, false, true}, 'N', false}, {{9600, false, false, false}, 'N', false},
+    };
+    for (const LineMatchCase& c : cases) {
+        EXPECT_EQ(c.peer.Matches({9600, c.own}), c.matches)
+            << c.peer.Describe() << " against " << c.own;
+    }
+    EXPECT_EQ((PeerLine{9600, false, false, true}.Describe()), "9600 N/E");
+    EXPECT_EQ((PeerLine{19200, true, false, true}.Describe()), "19200 O");
+}
+
+// ---- Command line ----
+
+TEST(SimOptionsTest, DefaultsAndBothOptionForms) {
+    const ParsedOptions defaults = ParseSimOptions({"--link", "/tmp/x"});
+    ASSERT_TRUE(defaults.options);
+    const SimOptions& d = *defaults.options;
+    EXPECT_EQ(d.sensor.protocolIndex, kModbus03);
+    EXPECT_EQ(d.sensor.modelIndex, kVT5300);
+    EXPECT_EQ(d.sensor.address, 1);
+    EXPECT_EQ(d.sensor.outputRate, 0);  // answer mode
+    EXPECT_EQ(d.sensor.line, (LineSetting{9600, 'N'}));
+    EXPECT_EQ(d.signal[2].frequency, 50);
+    EXPECT_EQ(d.signal[2].amplitude, 0.25);
+    EXPECT_EQ(d.faults.chunks, ChunkMode::Whole);
+    EXPECT_FALSE(d.seedGiven);
+
+    const ParsedOptions set =
+        ParseSimOptions({"--link=/tmp/y", "--protocol", "Tazu_68", "--mode=auto", "--rate", "1000",
+                         "--signal", "y=7.5:2", "--chunks=bytes", "--parity", "O", "--seed", "42"});
+    ASSERT_TRUE(set.options) << set.error;
+    const SimOptions& o = *set.options;
+    EXPECT_EQ(o.link, "/tmp/y");
+    EXPECT_EQ(o.sensor.protocolIndex, kTazu68);
+    EXPECT_EQ(o.sensor.outputRate, 1000);
+    EXPECT_EQ(o.signal[0].frequency, 12.5);  // not named: the default
+    EXPECT_EQ(o.signal[1].frequency, 7.5);
+    EXPECT_EQ(o.signal[1].amplitude, 2);
+    EXPECT_EQ(o.faults.chunks, ChunkMode::Bytes);
+    EXPECT_EQ(o.sensor.line.parity, 'O');
+    EXPECT_EQ(o.faults.seed, 42u);
+    EXPECT_TRUE(o.seedGiven);
 }
 
 }  // namespace
