@@ -161,6 +161,10 @@ void CsvRecorder::RunWriter(int current) {
 
 void CsvRecorder::WriteChunk(const std::string& chunk, bool chunkUnitIsG) {
     std::string path = FilePath();
+    if (path.empty()) {
+        ReportOnce({path, "no recording file was chosen"});
+        return;
+    }
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     bool newFile = false;

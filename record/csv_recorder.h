@@ -64,8 +64,8 @@ class CsvRecorder : public RecordRowSink {
     // Ends gathering rows and wakes the writer, which writes out everything the buffers hold
     // and ends. Returns at once.
     void Stop();
-    // Stop, then wait until the writer has written everything and ended (window close,
-    // SIGTERM).
+    // Stop, then wait until the writer has written everything and ended: the window's close
+    // and SIGTERM path.
     void Finish();
 
     // One row of 23 fields, while recording; otherwise nothing.
@@ -73,7 +73,7 @@ class CsvRecorder : public RecordRowSink {
     // The header line of the unit now selected, while recording; called on every click of
     // a unit button.
     void AppendUnitHeader(bool unitIsG);
-    // Field 22: the measured output rate as last shown.
+    // Field 22: the measured output rate as last shown ("0" until the first rate tick).
     void SetOutputRateText(std::string_view rateText);
 
     // The following chunks go to `filePath` (Browse); a new file begins with its header.
@@ -106,7 +106,7 @@ class CsvRecorder : public RecordRowSink {
     bool unitIsGA_ = true;  // the unit of the first rows of each buffer
     bool unitIsGB_ = true;
     bool unitIsG_ = true;
-    std::string rateText_;
+    std::string rateText_ = "0";
     RowStamp stamp_;
     std::string recordFilePath_;
     bool failureReported_ = false;

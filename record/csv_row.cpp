@@ -1,5 +1,6 @@
 #include "csv_row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 

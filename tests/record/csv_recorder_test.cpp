@@ -50,7 +50,7 @@ class CsvRecorderTest : public ::testing::Test {
     }
 
     // Row n as the recorder writes it at the clock's present time.
-    std::string Row(int n, std::string_view rate = "") {
+    std::string Row(int n, std::string_view rate = "0") {
         std::string row;
         RowStamp stamp;
         AppendCsvRow(row, SampleTexts(n), rate, stamp, clock.Now());
@@ -137,6 +137,29 @@ TEST_F(CsvRecorderTest, ChunksAreAppendedCycleByCycle) {
     EXPECT_TRUE(recorder->Recording());
     recorder->Finish();
     EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, 6));
+}
+
+TEST_F(CsvRecorderTest, RateTextAsLastShownFillsFieldTwentyTwo) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    EXPECT_EQ(recorder->ActiveRowBuffer(), 1);
+    Append(*recorder, 1, 1);
+    recorder->SetOutputRateText("998");
+    Append(*recorder, 2, 3);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Row(1, "0") + Row(2, "998") + Row(3, "998"));
+}
+
+TEST_F(CsvRecorderTest, RecordingWithoutAFilePathIsReported) {
+    auto recorder = MakeRecorder();
+    recorder->Start("", true);
+    Append(*recorder, 1, 1);
+    recorder->Finish();
+    const auto reported = Failures();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].path, "");
+    EXPECT_EQ(reported[0].reason, "no recording file was chosen");
 }
 
 TEST_F(CsvRecorderTest, UnitHeaderStandsWhereTheUnitWasSwitched) {
