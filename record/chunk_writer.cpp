@@ -45,7 +45,8 @@ ChunkOutcome AppendChunkToFile(const std::string& path, std::string_view prefix,
                                std::string_view chunk) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    const bool existed = fs::exists(status);
+    // A path whose state is unknown counts as existing, so it is never removed.
+    const bool existed = status.type() != fs::file_type::not_found;
     bool regular = fs::is_regular_file(status);
     const std::uintmax_t sizeBefore = regular ? fs::file_size(path, ec) : 0;
     regular = regular && !ec;
