@@ -385,11 +385,18 @@ TEST_F(CsvRecorderTest, FailedOpenContinuesInAHeadedFollowUpFile) {
     EXPECT_TRUE(Failures().empty());
 }
 
-enum class Unwritable { FileIsAFolder, ReadOnlyFolder, FolderOnReadOnlyDisk };
+enum class Unwritable {
+    FileIsAFolder,
+    ReadOnlyFolder,
+    FolderOnReadOnlyDisk,
+    LockedFolderAsNobody,
+    FolderInLockedFolderAsNobody
+};
 
 struct UnwritableCase {
     const char* name;
     Unwritable kind;
+    const char* folder;        // below the test folder: where the file is to go
     const char* reportedPath;  // below the test folder; empty: the file itself
     const char* reason;
 };
@@ -399,50 +406,84 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) {
 }
 
 class CsvRecorderUnwritableTest : public CsvRecorderTest,
-                                  public ::testing::WithParamInterface<UnwritableCase> {};
+                                  public ::testing::WithParamInterface<UnwritableCase> {
+  protected:
+    void ExpectOneReportPerRecording(const std::string& path) {
+        const UnwritableCase& c = GetParam();
+        auto recorder = MakeRecorder();
+        for (int recording = 1; recording <= 2; ++recording) {
+            recorder->Start(path, true);
+            // Three chunks fail: two writer cycles and the final write-out.
+            Append(*recorder, 1, 1);
+            ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 2; }));
+            Append(*recorder, 2, 2);
+            ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 1; }));
+            Append(*recorder, 3, 3);
+            recorder->Finish();
+            const auto reported = Failures();
+            ASSERT_EQ(reported.size(), static_cast<size_t>(recording));
+            EXPECT_EQ(reported.back().path, *c.reportedPath ? folder / c.reportedPath : path);
+            EXPECT_EQ(reported.back().reason, c.reason);
+        }
+        // A follow-up file within the same second has the same name.
+        EXPECT_TRUE(NewPaths().empty());
+        EXPECT_FALSE(std::filesystem::is_regular_file(path));
+    }
+};
 
-// Tests run as root, which file modes do not stop: a read-only mount does.
+// Tests run as root, which file modes do not stop: a read-only mount does, and so does
+// a child process that has become the unprivileged user "nobody".
 TEST_P(CsvRecorderUnwritableTest, FailureIsReportedOncePerRecording) {
     const UnwritableCase& c = GetParam();
     test::TmpfsMount mount;
-    std::string path = PathAtClock(folder.path());
-    if (c.kind == Unwritable::FileIsAFolder) {
-        std::filesystem::create_directory(path);
-    } else {
-        std::string why;
-        if (!mount.Mount(folder.path(), "size=64k", true, &why)) {
-            GTEST_SKIP() << why;
-        }
-        if (c.kind == Unwritable::FolderOnReadOnlyDisk) {
-            path = PathAtClock(folder / "sub");
+    const std::string path = PathAtClock(folder / c.folder);
+    std::string why;
+    switch (c.kind) {
+        case Unwritable::FileIsAFolder:
+            std::filesystem::create_directory(path);
+            break;
+        case Unwritable::ReadOnlyFolder:
+        case Unwritable::FolderOnReadOnlyDisk:
+            if (!mount.Mount(folder.path(), "size=64k", true, &why)) {
+                GTEST_SKIP() << why;
+            }
+            break;
+        case Unwritable::LockedFolderAsNobody:
+        case Unwritable::FolderInLockedFolderAsNobody: {
+            namespace fs = std::filesystem;
+            fs::create_directory(folder / "locked");
+            fs::permissions(folder.path(), fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+            switch (test::RunAsNobody([&] { ExpectOneReportPerRecording(path); }, &why)) {
+                case test::ChildOutcome::Passed:
+                    return;
+                case test::ChildOutcome::Failed:
+                    FAIL() << "failed as the user nobody (see above)";
+                case test::ChildOutcome::Unavailable:
+                    GTEST_SKIP() << why;
+            }
+            return;
         }
     }
-    auto recorder = MakeRecorder();
-    for (int recording = 1; recording <= 2; ++recording) {
-        recorder->Start(path, true);
-        // Three chunks fail: two writer cycles and the final write-out.
-        Append(*recorder, 1, 1);
-        ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 2; }));
-        Append(*recorder, 2, 2);
-        ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 1; }));
-        Append(*recorder, 3, 3);
-        recorder->Finish();
-        const auto reported = Failures();
-        ASSERT_EQ(reported.size(), static_cast<size_t>(recording));
-        EXPECT_EQ(reported.back().path, *c.reportedPath ? folder / c.reportedPath : path);
-        EXPECT_EQ(reported.back().reason, c.reason);
-    }
-    EXPECT_TRUE(NewPaths().empty());  // a follow-up within the same second has the same name
+    ExpectOneReportPerRecording(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CsvRecorderUnwritableTest,
-    ::testing::Values(UnwritableCase{"FileIsAFolder", Unwritable::FileIsAFolder, "",
+    ::testing::Values(UnwritableCase{"FileIsAFolder", Unwritable::FileIsAFolder, "", "",
                                      "cannot open the file: Is a directory"},
-                      UnwritableCase{"ReadOnlyFolder", Unwritable::ReadOnlyFolder, "",
+                      UnwritableCase{"ReadOnlyFolder", Unwritable::ReadOnlyFolder, "", "",
                                      "cannot open the file: Read-only file system"},
                       UnwritableCase{"FolderOnReadOnlyDisk", Unwritable::FolderOnReadOnlyDisk,
-                                     "sub", "cannot create the folder: Read-only file system"}),
+                                     "sub", "sub",
+                                     "cannot create the folder: Read-only file system"},
+                      UnwritableCase{"LockedFolderAsNobody", Unwritable::LockedFolderAsNobody,
+                                     "locked", "", "cannot open the file: Permission denied"},
+                      UnwritableCase{"FolderInLockedFolderAsNobody",
+                                     Unwritable::FolderInLockedFolderAsNobody, "locked/sub",
+                                     "locked/sub", "cannot create the folder: Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fills what the file system has left, as another program would.

@@ -1,7 +1,10 @@
 #include "record_test_support.h"
 
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "protocol/measurement_record.h"
 
@@ -70,6 +75,35 @@ bool TmpfsMount::Mount(const std::string& folder, const std::string& options, bo
     }
     folder_ = folder;
     return true;
+}
+
+ChildOutcome RunAsNobody(const std::function<void()>& body, std::string* why) {
+    constexpr int kCannotSwitch = 77;
+    constexpr id_t kNobody = 65534;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        *why = "cannot fork: " + ErrnoText();
+        return ChildOutcome::Unavailable;
+    }
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0) {
+            _exit(kCannotSwitch);
+        }
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return ChildOutcome::Failed;
+    }
+    if (WEXITSTATUS(status) == kCannotSwitch) {
+        *why = "cannot become the user nobody";
+        return ChildOutcome::Unavailable;
+    }
+    return WEXITSTATUS(status) == 0 ? ChildOutcome::Passed : ChildOutcome::Failed;
 }
 
 FakeClock::FakeClock(std::chrono::system_clock::time_point start)

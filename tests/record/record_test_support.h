@@ -37,6 +37,14 @@ class TmpfsMount {
     std::string folder_;
 };
 
+enum class ChildOutcome { Passed, Failed, Unavailable };
+
+// Runs `body` in a child process that has given up root for the user and group "nobody"
+// (65534), so file modes apply. The child passes when `body` records no test failure;
+// the child's failure messages appear in the test output. Unavailable (with `why`) when
+// the process cannot fork or change its user.
+ChildOutcome RunAsNobody(const std::function<void()>& body, std::string* why);
+
 // A clock that stands still until the test moves it.
 class FakeClock {
   public:
