@@ -124,7 +124,8 @@ TEST_P(CsvRecorderUnitTest, HeaderAndRowBytesAreExact) {
     EXPECT_EQ(ReadFile(path), HeaderLine(unitIsG) + row);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothUnits, CsvRecorderUnitTest, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(BothUnits, CsvRecorderUnitTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "G" : "Ms2"; });
 
 TEST_F(CsvRecorderTest, ChunksAreAppendedCycleByCycle) {
     auto recorder = MakeRecorder();
