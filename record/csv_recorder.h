@@ -37,7 +37,8 @@ struct CsvRecorderOptions {
 // (the UI thread). AppendRecordRow, AppendUnitHeader and SetOutputRateText take the lock
 // and only format into memory; any thread may call them. The callbacks run on the writer
 // thread: a window must post their content to its own thread and must not block on it
-// (Start and Finish wait for the writer, which may be inside a callback).
+// (Start and Finish wait for the writer, which may be inside a callback), and whatever the
+// callbacks reach must outlive the recorder's last Finish or its destruction.
 class CsvRecorder : public RecordRowSink {
   public:
     // After a rotation or a failed open the recording goes on in a new file.
