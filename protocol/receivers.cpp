@@ -55,6 +55,14 @@ void ModbusReceiver::CompleteReadReply(const DecodeContext& context) {
 }
 
 void ModbusReceiver::Feed(uint8_t byte, const DecodeContext& context) {
+    if (link_.receiveState != ReceiveState::Idle &&
+        link_.receiveState != ReceiveState::RequestSent &&
+        link_.receiveState != ReceiveState::TimedOut && link_.rxCount >= ReceiveLink::kBufferSize) {
+        // A header that never got its function byte in time would overrun the buffer:
+        // the frame is dropped and its log line closed.
+        link_.trafficLog.LogLineEnd();
+        link_.receiveState = ReceiveState::Idle;
+    }
     switch (link_.receiveState) {
         case ReceiveState::Idle:
         case ReceiveState::RequestSent:
@@ -68,12 +76,6 @@ void ModbusReceiver::Feed(uint8_t byte, const DecodeContext& context) {
             }
             return;
         case ReceiveState::HeaderSeen:
-            if (link_.rxCount >= ReceiveLink::kBufferSize) {
-                // A header that never gets a function byte must not overrun the buffer.
-                link_.trafficLog.LogLineEnd();
-                link_.receiveState = ReceiveState::Idle;
-                return;
-            }
             Store(byte);
             if (byte == 0x03 || byte == 0x04) {
                 link_.receiveState = ReceiveState::DataFrame;
