@@ -44,8 +44,8 @@ double Basic24(const uint8_t* p) {
     return (static_cast<double>(raw) - 90000.0) * 0.001;
 }
 
-bool DecodeBasicReply(const uint8_t* frame, size_t frameLength, int protocolIndex,
-                      bool unitIsG, MeasurementRecord& record, FreSource& freSource) {
+bool DecodeBasicReply(const uint8_t* frame, size_t frameLength, int protocolIndex, bool unitIsG,
+                      MeasurementRecord& record, FreSource& freSource) {
     // Data bytes sit at offsets 3 to N + 2; a reply that does not reach the highest
     // position read would mix CRC or stale bytes into the values.
     const size_t byteCount = frameLength >= 5 ? frame[2] : 0;
@@ -133,9 +133,8 @@ void DecodeAccelerationOnly(const uint8_t* frame, const size_t (&offsets)[3], do
     }
 }
 
-bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
-                       int protocolIndex, bool unitIsG, MeasurementRecord& record,
-                       FreSource& freSource) {
+bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex, int protocolIndex,
+                       bool unitIsG, MeasurementRecord& record, FreSource& freSource) {
     if (!IsMotionModel(modelIndex)) {
         return DecodeBasicReply(frame, frameLength, protocolIndex, unitIsG, record, freSource);
     }
@@ -165,8 +164,7 @@ bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
             break;
         }
         default:
-            DecodeAccelerationOnly(frame, kAccOffsets, vt5300 ? 0.001 : 0.000001, unitIsG,
-                                   record);
+            DecodeAccelerationOnly(frame, kAccOffsets, vt5300 ? 0.001 : 0.000001, unitIsG, record);
             freSource = FreSource::Estimate;
             return true;
     }

@@ -32,9 +32,8 @@ void DecodeAccelerationOnly(const uint8_t* frame, const size_t (&offsets)[3], do
 
 // Per-model decoding of a complete, checked Modbus read reply. False when nothing is to
 // be published (a "VT5100"/"VT5200" reply too short for the positions read).
-bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
-                       int protocolIndex, bool unitIsG, MeasurementRecord& record,
-                       FreSource& freSource);
+bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex, int protocolIndex,
+                       bool unitIsG, MeasurementRecord& record, FreSource& freSource);
 
 // Decoding of a complete, checked Tazu_68 data frame by its length byte. Unknown lengths
 // decode nothing; the caller publishes in every case.

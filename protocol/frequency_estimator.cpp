@@ -44,9 +44,9 @@ void FrequencyEstimator::Estimate(const SampleStore& store, MeasurementRecord& r
             spectrum[k] = 2.0 * magnitudes_[k] / length;
         }
         const int peak = PeakBin(magnitudes_.data(), half);
-        record.freEstimate[axis] = static_cast<double>(
-            static_cast<float>(peak) * static_cast<float>(nominalRate_) /
-            static_cast<float>(length));
+        record.freEstimate[axis] =
+            static_cast<double>(static_cast<float>(peak) * static_cast<float>(nominalRate_) /
+                                static_cast<float>(length));
     }
 }
 

@@ -12,7 +12,7 @@ namespace velmora {
 
 // Magnitude spectra of the newest samples of each axis and the peak frequency of each.
 class FrequencyEstimator {
-public:
+  public:
     static constexpr int kMaxBins = 4096;
     static constexpr int kAxisBins = 2048;
 
@@ -29,7 +29,7 @@ public:
     const std::array<double, kMaxBins>& spectrum(int axis) const { return spectrum_[axis]; }
     const std::array<double, kAxisBins>& freqAxis() const { return freqAxis_; }
 
-private:
+  private:
     RealFft& FftFor(int length);
 
     int fftLength_ = 128;

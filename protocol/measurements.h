@@ -9,7 +9,7 @@ namespace velmora {
 
 // Where published measurements go beyond the window: the CSV recorder implements it.
 class RecordRowSink {
-public:
+  public:
     virtual ~RecordRowSink() = default;
     virtual void AppendRecordRow(const ValueTexts& texts) = 0;
 };
@@ -17,7 +17,7 @@ public:
 // The current measurement and what each published sample feeds: the sample history
 // and the 21 texts, and while recording, one CSV row.
 class Measurements {
-public:
+  public:
     MeasurementRecord record;
     FreSource freSource = FreSource::Device;
     SampleStore sampleStore;
@@ -29,7 +29,7 @@ public:
 
     void PublishMeasurement();
 
-private:
+  private:
     RecordRowSink* rowSink_ = nullptr;
 };
 

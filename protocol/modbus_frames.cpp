@@ -5,8 +5,8 @@
 namespace velmora {
 namespace {
 
-void BuildSixBytesWithCrc(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4,
-                          uint8_t b5, TxFrame& frame) {
+void BuildSixBytesWithCrc(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5,
+                          TxFrame& frame) {
     frame.bytes = {b0, b1, b2, b3, b4, b5, 0, 0};
     const uint16_t crc = Crc16(frame.bytes.data(), 6);
     frame.bytes[6] = static_cast<uint8_t>(crc & 0xFF);

@@ -7,9 +7,8 @@ RateBandResult RateBand(int count, int previousLength) {
         int upTo;
         int rate;
     };
-    static constexpr Band kBands[] = {{7, 5},     {13, 10},   {30, 25},   {60, 50},
-                                      {120, 100}, {230, 200}, {350, 300}, {450, 400},
-                                      {580, 500}};
+    static constexpr Band kBands[] = {{7, 5},     {13, 10},   {30, 25},   {60, 50},  {120, 100},
+                                      {230, 200}, {350, 300}, {450, 400}, {580, 500}};
     if (count <= 0) {
         return {0, previousLength};
     }

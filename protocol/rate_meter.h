@@ -18,14 +18,14 @@ RateBandResult RateBand(int count, int previousLength);
 
 // The one-second tick: measured rate, spectrum axis, and the miscount reset.
 class RateMeter {
-public:
+  public:
     bool averageRate = false;  // Auto-output: average the last three counts
     int measuredRate = 0;
     std::string rateText = "0";
 
     void Tick(ReceiveLink& link, FrequencyEstimator& estimator);
 
-private:
+  private:
     std::array<int, 3> rateHistory_{};
     int nextHistory_ = 0;
 };

@@ -8,14 +8,14 @@ namespace velmora {
 // precision: the input is packed into an n/2-point complex transform, which runs
 // radix-2 on precomputed twiddles, and the halves are then separated into bins 0 to n/2.
 class RealFft {
-public:
+  public:
     explicit RealFft(int n);
 
     int size() const { return n_; }
     // Magnitudes |X(k)| for k = 0 .. n/2 (n/2 + 1 values) of the n real inputs.
     void Magnitudes(const double* input, float* magnitudes);
 
-private:
+  private:
     void TransformHalf();
 
     int n_;

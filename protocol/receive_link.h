@@ -13,7 +13,7 @@ namespace velmora {
 
 // What a receive machine causes outside itself. The controller implements it; tests fake it.
 class ReceiveEvents {
-public:
+  public:
     virtual ~ReceiveEvents() = default;
     // A frame completed: the reply timeout is no longer needed.
     virtual void StopReplyTimer() = 0;
@@ -30,8 +30,8 @@ struct ReceiveLink {
     ReceiveState receiveState = ReceiveState::Idle;
     std::array<uint8_t, kBufferSize> rxBuffer{};
     size_t rxCount = 0;
-    int frameCount = 0;        // complete frames since the last rate tick
-    double missCount = 0;      // frames rejected by their checksum
+    int frameCount = 0;    // complete frames since the last rate tick
+    double missCount = 0;  // frames rejected by their checksum
     std::string missCountText = "0";
     TrafficLog trafficLog;
 

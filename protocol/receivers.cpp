@@ -57,8 +57,7 @@ void ModbusReceiver::CompleteReadReply(const DecodeContext& context) {
 void ModbusReceiver::Feed(uint8_t byte, const DecodeContext& context) {
     if (link_.receiveState != ReceiveState::Idle &&
         link_.receiveState != ReceiveState::RequestSent &&
-        link_.receiveState != ReceiveState::TimedOut &&
-        link_.rxCount >= ReceiveLink::kBufferSize) {
+        link_.receiveState != ReceiveState::TimedOut && link_.rxCount >= ReceiveLink::kBufferSize) {
         // A header that never got its function byte in time would overrun the buffer:
         // the frame is dropped and its log line closed.
         link_.trafficLog.LogLineEnd();

@@ -11,7 +11,7 @@ namespace velmora {
 // ReceiveLink, so any chunking of the same bytes gives the same result.
 
 class ModbusReceiver {
-public:
+  public:
     ModbusReceiver(ReceiveLink& link, DecodeTarget target, ReceiveEvents& events)
         : link_(link), target_(target), events_(events) {}
 
@@ -22,7 +22,7 @@ public:
         }
     }
 
-private:
+  private:
     void Store(uint8_t byte);
     void CompleteReadReply(const DecodeContext& context);
     void CompleteFrame();
@@ -34,7 +34,7 @@ private:
 };
 
 class Tazu68Receiver {
-public:
+  public:
     Tazu68Receiver(ReceiveLink& link, DecodeTarget target, ReceiveEvents& events)
         : link_(link), target_(target), events_(events) {}
 
@@ -45,7 +45,7 @@ public:
         }
     }
 
-private:
+  private:
     void Store(uint8_t byte);
     bool ChecksumMatches() const;
 

@@ -8,7 +8,7 @@ namespace velmora {
 // written 2048 places ahead of writeCursor, and every 2048 samples the upper half of
 // each array is copied onto the lower half.
 class SampleStore {
-public:
+  public:
     static constexpr int kHistory = 2048;
 
     SampleStore();
@@ -24,7 +24,7 @@ public:
     // Sample numbers 0 to 2047: the x values of the waveform.
     const std::array<double, kHistory>& xValues() const { return xValues_; }
 
-private:
+  private:
     std::array<std::array<double, 2 * kHistory>, 3> samples_{};
     std::array<double, kHistory> xValues_{};
     int writeCursor_ = 0;

@@ -9,8 +9,8 @@ namespace velmora {
 
 void BuildReadRequest(int protocolIndex, int modelIndex, uint8_t address, TxFrame& frame) {
     if (protocolIndex == kTazu68) {
-        const Tazu68Template read = IsMotionModel(modelIndex) ? kTazu68ReadMotion
-                                                               : kTazu68ReadBasic;
+        const Tazu68Template read =
+            IsMotionModel(modelIndex) ? kTazu68ReadMotion : kTazu68ReadBasic;
         BuildTazu68Frame(address, read, 0, frame);
     } else {
         const auto function = static_cast<uint8_t>(protocolIndex + 2);

@@ -17,9 +17,13 @@ void TrafficLog::LogFrameStart(uint8_t byte) {
     AppendHex(text_, byte);
 }
 
-void TrafficLog::LogByte(uint8_t byte) { AppendHex(text_, byte); }
+void TrafficLog::LogByte(uint8_t byte) {
+    AppendHex(text_, byte);
+}
 
-void TrafficLog::LogLineEnd() { text_ += "\r\n"; }
+void TrafficLog::LogLineEnd() {
+    text_ += "\r\n";
+}
 
 void TrafficLog::LogTransmit(const uint8_t* bytes, size_t count) {
     text_ += "Tx: ";

@@ -9,7 +9,7 @@ namespace velmora {
 // Text of every frame sent and received, not yet moved into the log box:
 // "Tx: " / "Rx: " then "%02x " per byte, "\r\n" at a frame's end.
 class TrafficLog {
-public:
+  public:
     void LogFrameStart(uint8_t byte);
     void LogByte(uint8_t byte);
     void LogLineEnd();
@@ -20,7 +20,7 @@ public:
     // Hands the pending text over and starts empty.
     std::string Take();
 
-private:
+  private:
     std::string text_;
 };
 

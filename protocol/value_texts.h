@@ -13,7 +13,7 @@ namespace velmora {
 // acc X-Z "%.6f", fre X-Z "%.3f" (the triple chosen by freSource), vel and disp "%.6f",
 // dc, ac and vp "%.3f". Empty until the first measurement is published.
 class ValueTexts {
-public:
+  public:
     static constexpr size_t kCount = 21;
 
     void Format(const MeasurementRecord& record, FreSource freSource);
@@ -25,7 +25,7 @@ public:
     std::string Joined() const;
     void AppendJoined(std::string& out) const;
 
-private:
+  private:
     void Put(size_t index, double value, int precision);
 
     static constexpr size_t kCapacity = 48;

@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Of(const TxFrame& frame) { return Bytes(frame.data(), frame.data() + frame.size()); }
+Bytes Of(const TxFrame& frame) {
+    return Bytes(frame.data(), frame.data() + frame.size());
+}
 
 TEST(Crc16Test, PublishedAnswers) {
     const char* text = "123456789";
@@ -72,13 +74,29 @@ TEST(PendingCommandTest, FramesOfEachKind) {
         {kTazu68, ConfigKind::Parity, 1, 0x01, false, {}},
         {kTazu68, ConfigKind::None, 0, 0x01, false, {}},
         // Modbus: single-register writes.
-        {kModbus03, ConfigKind::Baud, 0xA1, 0x01, true,
+        {kModbus03,
+         ConfigKind::Baud,
+         0xA1,
+         0x01,
+         true,
          {0x01, 0x06, 0x00, 0x12, 0x00, 0xA1, 0xE8, 0x77}},
-        {kModbus04, ConfigKind::OutputRate, 9, 0x01, true,
+        {kModbus04,
+         ConfigKind::OutputRate,
+         9,
+         0x01,
+         true,
          {0x01, 0x06, 0x00, 0x13, 0x00, 0x09, 0xB8, 0x09}},
-        {kModbus03, ConfigKind::Address, 0, 0x01, true,
+        {kModbus03,
+         ConfigKind::Address,
+         0,
+         0x01,
+         true,
          {0x01, 0x06, 0x00, 0x11, 0x00, 0x00, 0xD9, 0xCF}},
-        {kModbus03, ConfigKind::Parity, 2, 0x01, true,
+        {kModbus03,
+         ConfigKind::Parity,
+         2,
+         0x01,
+         true,
          {0x01, 0x06, 0x00, 0x09, 0x00, 0x02, 0xD8, 0x09}},
         {kModbus03, ConfigKind::Save, 0, 0x01, false, {}},
         {kModbus03, ConfigKind::Read, 3, 0x01, false, {}},
@@ -121,10 +139,9 @@ TEST(AddressTextTest, OnlyOneToThreeDigitsInRange) {
         int highest;
         int expected;  // -1: not an address
     } cases[] = {
-        {"0", 255, 0},   {"7", 255, 7},    {"42", 255, 42},  {"255", 255, 255},
-        {"254", 254, 254}, {"255", 254, -1}, {"300", 255, -1}, {"999", 255, -1},
-        {"", 255, -1},   {"1a", 255, -1},  {" 1", 255, -1},  {"0001", 255, -1},
-        {"-1", 255, -1},
+        {"0", 255, 0},    {"7", 255, 7},     {"42", 255, 42},  {"255", 255, 255}, {"254", 254, 254},
+        {"255", 254, -1}, {"300", 255, -1},  {"999", 255, -1}, {"", 255, -1},     {"1a", 255, -1},
+        {" 1", 255, -1},  {"0001", 255, -1}, {"-1", 255, -1},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseAddressText(c.text, c.highest);

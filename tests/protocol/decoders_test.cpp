@@ -10,16 +10,18 @@ namespace {
 using test::Bytes;
 
 // 16-bit fields are scaled in single precision, then widened.
-double Single(int raw, float scale) { return static_cast<double>(static_cast<float>(raw) * scale); }
+double Single(int raw, float scale) {
+    return static_cast<double>(static_cast<float>(raw) * scale);
+}
 
 const test::BlockFields kFields = {
-    {1234567, -1000, 2147483647},  // acc
-    1234,                          // aux
-    {0x04D2, -1, 32767},           // fre
+    {1234567, -1000, 2147483647},   // acc
+    1234,                           // aux
+    {0x04D2, -1, 32767},            // fre
     {250000, -2, -2147483647 - 1},  // vel
-    {12, -34, 56},                 // disp
-    {1500, -1, 0},                 // ac
-    {2500, 32767, -32768},         // vp
+    {12, -34, 56},                  // disp
+    {1500, -1, 0},                  // ac
+    {2500, 32767, -32768},          // vp
 };
 
 struct Decoded {
@@ -171,12 +173,12 @@ TEST(ModbusLayoutTest, BasicRepliesTooShortAreNotPublished) {
         size_t dataBytes;
         bool published;
     } cases[] = {
-        {kModbus03, 8, false}, {kModbus03, 9, true}, {kModbus04, 10, false},
+        {kModbus03, 8, false}, {kModbus03, 9, true},  {kModbus04, 10, false},
         {kModbus04, 11, true}, {kModbus03, 0, false},
     };
     for (const auto& c : cases) {
-        const Decoded d = Modbus(kVT5100, c.protocol, Bytes(c.dataBytes, 0x01), true,
-                                 FreSource::Device);
+        const Decoded d =
+            Modbus(kVT5100, c.protocol, Bytes(c.dataBytes, 0x01), true, FreSource::Device);
         EXPECT_EQ(d.published, c.published) << c.protocol << " N=" << c.dataBytes;
         if (!c.published) {
             EXPECT_EQ(d.record.acc[0], 0.0);
@@ -190,9 +192,8 @@ TEST(Bcd3Test, SignAndDigits) {
         uint8_t bytes[3];
         double g;
     } cases[] = {
-        {{0x00, 0x12, 0x34}, 1.234},   {{0x10, 0x98, 0x76}, -9.876},
-        {{0x00, 0x00, 0x00}, 0.0},     {{0x09, 0x99, 0x99}, 99.999},
-        {{0xF1, 0x00, 0x01}, -10.001},
+        {{0x00, 0x12, 0x34}, 1.234},  {{0x10, 0x98, 0x76}, -9.876},  {{0x00, 0x00, 0x00}, 0.0},
+        {{0x09, 0x99, 0x99}, 99.999}, {{0xF1, 0x00, 0x01}, -10.001},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Bcd3(c.bytes, true), c.g, 1e-12);
@@ -235,7 +236,8 @@ TEST(TazuLayoutTest, BlockC) {
         test::PutInt32(data, 6000);
         test::PutInt32(data, -7000);
         if (extension) {
-            for (int16_t v : {100, 200, 300, 400, 500, 600}) test::PutInt16(data, v);
+            for (int16_t v : {100, 200, 300, 400, 500, 600})
+                test::PutInt16(data, v);
         }
         test::PutInt16(data, 4321);  // aux
         ASSERT_EQ(data.size(), extension ? 53u : 41u);

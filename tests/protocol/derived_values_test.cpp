@@ -17,14 +17,17 @@ const double kPi = std::acos(-1.0);
 
 TEST(SampleStoreTest, NewestRunStaysContiguousAcrossTheWrap) {
     SampleStore store;
-    for (int i = 1; i <= 2048; ++i) store.Append(i, -i, 0);
+    for (int i = 1; i <= 2048; ++i)
+        store.Append(i, -i, 0);
     EXPECT_EQ(store.writeCursor(), 0);
-    for (int i = 0; i < 2048; ++i) EXPECT_EQ(store.Axis(0)[i], i + 1);
+    for (int i = 0; i < 2048; ++i)
+        EXPECT_EQ(store.Axis(0)[i], i + 1);
     store.Append(2049, -2049, 0);
     EXPECT_EQ(store.writeCursor(), 1);
     const double* newest = store.Newest(0, 2048);
     EXPECT_EQ(newest, store.Axis(0).data() + 1);  // elements 1 to 2048
-    for (int i = 0; i < 2048; ++i) EXPECT_EQ(newest[i], i + 2);
+    for (int i = 0; i < 2048; ++i)
+        EXPECT_EQ(newest[i], i + 2);
     EXPECT_EQ(store.Newest(1, 1)[0], -2049);
     EXPECT_EQ(store.xValues()[2047], 2047);
 }
@@ -44,7 +47,8 @@ TEST(RealFftTest, MatchesADirectTransformRelativeToThePeak) {
         std::vector<double> direct(n / 2 + 1);
         for (int k = 0; k <= n / 2; ++k) {
             std::complex<double> sum;
-            for (int i = 0; i < n; ++i) sum += signal[i] * std::polar(1.0, -2 * kPi * k * i / n);
+            for (int i = 0; i < n; ++i)
+                sum += signal[i] * std::polar(1.0, -2 * kPi * k * i / n);
             direct[k] = std::abs(sum);
             peak = std::max(peak, direct[k]);
         }
@@ -57,7 +61,8 @@ TEST(RealFftTest, MatchesADirectTransformRelativeToThePeak) {
 TEST(FrequencyEstimatorTest, SineAt12AndAHalfHz) {
     SampleStore store;
     for (int i = 0; i < 2048; ++i) {
-        store.Append(std::sin(2 * kPi * 12.5 * i / 100.0), 0, 0.5 * std::cos(2 * kPi * 25 * i / 100.0));
+        store.Append(std::sin(2 * kPi * 12.5 * i / 100.0), 0,
+                     0.5 * std::cos(2 * kPi * 25 * i / 100.0));
     }
     FrequencyEstimator estimator;
     estimator.SetRateAndLength(100, 1024);
@@ -84,10 +89,10 @@ TEST(FrequencyEstimatorTest, StartsWith128PointsAt50Hz) {
 TEST(RateBandTest, Bounds) {
     const struct {
         int count, rate;
-    } cases[] = {{1, 5},     {7, 5},     {8, 10},    {13, 10},   {14, 25},   {30, 25},
-                 {31, 50},   {60, 50},   {61, 100},  {120, 100}, {121, 200}, {230, 200},
-                 {231, 300}, {350, 300}, {351, 400}, {450, 400}, {451, 500}, {580, 500},
-                 {581, 1000}, {5000, 1000}};
+    } cases[] = {{1, 5},     {7, 5},     {8, 10},    {13, 10},    {14, 25},
+                 {30, 25},   {31, 50},   {60, 50},   {61, 100},   {120, 100},
+                 {121, 200}, {230, 200}, {231, 300}, {350, 300},  {351, 400},
+                 {450, 400}, {451, 500}, {580, 500}, {581, 1000}, {5000, 1000}};
     for (const auto& c : cases) {
         EXPECT_EQ(RateBand(c.count, 128).rate, c.rate) << c.count;
         EXPECT_EQ(RateBand(c.count, 128).length, 1024);

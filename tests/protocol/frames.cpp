@@ -38,27 +38,39 @@ Bytes Tazu68Frame(uint8_t address, uint8_t command, const Bytes& data) {
 
 Bytes BlockA(const BlockFields& f, bool withExtension) {
     Bytes b;
-    for (int32_t v : f.acc) PutInt32(b, v);
+    for (int32_t v : f.acc)
+        PutInt32(b, v);
     PutInt16(b, f.aux);
-    for (int16_t v : f.fre) PutInt16(b, v);
-    for (int32_t v : f.vel) PutInt32(b, v);
-    for (int32_t v : f.disp) PutInt32(b, v);
+    for (int16_t v : f.fre)
+        PutInt16(b, v);
+    for (int32_t v : f.vel)
+        PutInt32(b, v);
+    for (int32_t v : f.disp)
+        PutInt32(b, v);
     if (withExtension) {
-        for (int16_t v : f.ac) PutInt16(b, v);
-        for (int16_t v : f.vp) PutInt16(b, v);
+        for (int16_t v : f.ac)
+            PutInt16(b, v);
+        for (int16_t v : f.vp)
+            PutInt16(b, v);
     }
     return b;
 }
 
 Bytes BlockB(const BlockFields& f, bool withExtension) {
     Bytes b;
-    for (int32_t v : f.acc) PutInt32(b, v);
-    for (int16_t v : f.fre) PutInt16(b, v);
-    for (int32_t v : f.vel) PutInt32(b, v);
-    for (int32_t v : f.disp) PutInt32(b, v);
+    for (int32_t v : f.acc)
+        PutInt32(b, v);
+    for (int16_t v : f.fre)
+        PutInt16(b, v);
+    for (int32_t v : f.vel)
+        PutInt32(b, v);
+    for (int32_t v : f.disp)
+        PutInt32(b, v);
     if (withExtension) {
-        for (int16_t v : f.ac) PutInt16(b, v);
-        for (int16_t v : f.vp) PutInt16(b, v);
+        for (int16_t v : f.ac)
+            PutInt16(b, v);
+        for (int16_t v : f.vp)
+            PutInt16(b, v);
     }
     PutInt16(b, f.aux);
     return b;

@@ -15,7 +15,8 @@ using test::Bytes;
 
 Bytes ValidFrame(std::mt19937& random, int protocol) {
     Bytes data(random() % 70);
-    for (auto& b : data) b = static_cast<uint8_t>(random());
+    for (auto& b : data)
+        b = static_cast<uint8_t>(random());
     if (protocol == kTazu68) {
         data.resize(std::min<size_t>(data.size(), 56));
         return test::Tazu68Frame(1, 0x18, data);
@@ -48,7 +49,8 @@ TEST(ReceiverFuzzTest, ArbitraryBytesNeverBreakTheMachines) {
                             chunk.resize(random() % (chunk.size() + 1));
                         }
                     }
-                    if (random() % 50 == 0) h.link.receiveState = ReceiveState::TimedOut;
+                    if (random() % 50 == 0)
+                        h.link.receiveState = ReceiveState::TimedOut;
                     h.Feed(chunk);
                     ASSERT_LE(h.link.rxCount, ReceiveLink::kBufferSize);
                 }

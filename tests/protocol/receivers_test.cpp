@@ -14,7 +14,8 @@ using test::Harness;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -27,10 +28,14 @@ Bytes AccelerationOnly(int32_t x, int32_t y, int32_t z) {
 }
 
 // "VT5300" with 12 data bytes: three accelerations x 0.001.
-Bytes ModbusSample(int32_t x) { return test::ModbusReply(1, 3, AccelerationOnly(x, -x, 0)); }
+Bytes ModbusSample(int32_t x) {
+    return test::ModbusReply(1, 3, AccelerationOnly(x, -x, 0));
+}
 
 // Tazu_68 with L = 16: three accelerations x 0.000001.
-Bytes TazuSample(int32_t x) { return test::Tazu68Frame(1, 0x18, AccelerationOnly(x, 2 * x, 0)); }
+Bytes TazuSample(int32_t x) {
+    return test::Tazu68Frame(1, 0x18, AccelerationOnly(x, 2 * x, 0));
+}
 
 TEST(ModbusReceiverTest, ValidReplyIsLoggedCountedAndPublished) {
     Harness h(kModbus03);
@@ -194,10 +199,20 @@ TEST(ChunkingTest, AnySplitGivesTheSameResult) {
     Bytes badTazu = TazuSample(3);
     badTazu[6] ^= 0x40;
     const Bytes streams[2] = {
-        Concat({{0x00, 0x22}, ModbusSample(1), {0x99, 0x98}, ModbusSample(-2), badModbus,
-                test::WithCrc({0x01, 0x06, 0x00, 0x13, 0x00, 0x04}), ModbusSample(4)}),
-        Concat({{0x00, 0x22}, TazuSample(1), {0x99, 0x98}, TazuSample(-2), badTazu,
-                {0x68, 0x05, 0x01, 0x0C, 0x00, 0x12}, TazuSample(4)}),
+        Concat({{0x00, 0x22},
+                ModbusSample(1),
+                {0x99, 0x98},
+                ModbusSample(-2),
+                badModbus,
+                test::WithCrc({0x01, 0x06, 0x00, 0x13, 0x00, 0x04}),
+                ModbusSample(4)}),
+        Concat({{0x00, 0x22},
+                TazuSample(1),
+                {0x99, 0x98},
+                TazuSample(-2),
+                badTazu,
+                {0x68, 0x05, 0x01, 0x0C, 0x00, 0x12},
+                TazuSample(4)}),
     };
     const int protocols[2] = {kModbus03, kTazu68};
     std::mt19937 random(7);
@@ -210,12 +225,14 @@ TEST(ChunkingTest, AnySplitGivesTheSameResult) {
         EXPECT_EQ(whole.published.size(), 3u);
 
         std::vector<size_t> everyByte;
-        for (size_t i = 1; i < stream.size(); ++i) everyByte.push_back(i);
+        for (size_t i = 1; i < stream.size(); ++i)
+            everyByte.push_back(i);
         std::vector<std::vector<size_t>> splits = {everyByte};
         for (int trial = 0; trial < 20; ++trial) {
             std::vector<size_t> cuts;
             for (size_t i = 1; i < stream.size(); ++i) {
-                if (random() % 5 == 0) cuts.push_back(i);
+                if (random() % 5 == 0)
+                    cuts.push_back(i);
             }
             splits.push_back(cuts);
         }

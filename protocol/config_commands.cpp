@@ -1,0 +1,102 @@
+#include "config_commands.h"
+
+#include "sensor_commands.h"
+
+namespace velmora {
+
+void ConfigCommands::Begin(int protocolIndex, ConfigKind kind, uint8_t value) {
+    pendingValue_ = value;
+    pendingKind_ = static_cast<int>(kind);
+    // Modbus writes go out twice: one echo each.
+    pendingConfig_ = protocolIndex == kTazu68 ? 1 : 2;
+}
+
+void ConfigCommands::SetBaud(int protocolIndex, int baudIndex, uint8_t busAddress, TxFrame& frame) {
+    const uint8_t value =
+        protocolIndex == kTazu68 ? static_cast<uint8_t>(baudIndex) : ModbusBaudValue(baudIndex);
+    BuildPendingCommand(protocolIndex, ConfigKind::Baud, value, busAddress, frame);
+    Begin(protocolIndex, ConfigKind::Baud, value);
+}
+
+ConfigCommands::OutputRatePlan ConfigCommands::SetOutputRate(int protocolIndex, int rateIndex,
+                                                             int outputMode, uint8_t busAddress,
+                                                             TxFrame& frame) {
+    const auto value = static_cast<uint8_t>(rateIndex);
+    if (rateIndex > 0 && outputMode == 0) {
+        // Answer-output: the rate is the tool's own polling rate.
+        frame.length = 0;
+        const int period = PollPeriodForRateIndex(rateIndex);
+        pendingConfig_ = 0;
+        pendingKind_ = static_cast<int>(ConfigKind::None);
+        pendingValue_ = static_cast<uint8_t>(period);
+        return {false, false, period};
+    }
+    BuildPendingCommand(protocolIndex, ConfigKind::OutputRate, value, busAddress, frame);
+    Begin(protocolIndex, ConfigKind::OutputRate, value);
+    // The command goes out with the worker paused; entry 0 also takes the tool to
+    // Auto-output.
+    return {true, rateIndex == 0, 0};
+}
+
+bool ConfigCommands::SetAddress(int protocolIndex, std::string_view text, uint8_t busAddress,
+                                TxFrame& frame) {
+    const auto address = ParseAddressText(text, 254);
+    if (!address) {
+        frame.length = 0;
+        return false;
+    }
+    BuildPendingCommand(protocolIndex, ConfigKind::Address, *address, busAddress, frame);
+    Begin(protocolIndex, ConfigKind::Address, *address);
+    return true;
+}
+
+void ConfigCommands::SetParity(int protocolIndex, int parityIndex, uint8_t busAddress,
+                               TxFrame& frame) {
+    const uint8_t value = ModbusParityValue(parityIndex);
+    BuildPendingCommand(protocolIndex, ConfigKind::Parity, value, busAddress, frame);
+    Begin(protocolIndex, ConfigKind::Parity, value);
+}
+
+bool ConfigCommands::Save(int protocolIndex, uint8_t busAddress, TxFrame& frame) {
+    frame.length = 0;
+    if (protocolIndex != kTazu68) {
+        return false;
+    }
+    BuildSaveCommand(busAddress, frame);
+    Begin(protocolIndex, ConfigKind::Save, 0);
+    return true;
+}
+
+ConfigCommands::Acknowledgement ConfigCommands::Acknowledged() {
+    switch (pendingConfig_.load()) {
+        case 2:
+            pendingConfig_ = 1;
+            return {false, ConfigKind::None, pendingValue_, true};
+        case 1: {
+            const auto kind = static_cast<ConfigKind>(pendingKind_.load());
+            const bool follows = kind == ConfigKind::Baud || kind == ConfigKind::Address ||
+                                 kind == ConfigKind::Parity;
+            const uint8_t value = pendingValue_;
+            Drop();
+            return {true, follows ? kind : ConfigKind::None, value, false};
+        }
+        default:
+            return {true, ConfigKind::None, pendingValue_, false};
+    }
+}
+
+void ConfigCommands::Drop() {
+    pendingConfig_ = 0;
+    pendingKind_ = static_cast<int>(ConfigKind::None);
+}
+
+bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const {
+    frame.length = 0;
+    if (pendingConfig_.load() == 0) {
+        return false;
+    }
+    BuildPendingCommand(protocolIndex, pendingKind(), pendingValue_.load(), busAddress, frame);
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sensor_types.h"
+#include "tx_frame.h"
+
+namespace velmora {
+
+// The one configuration command in progress. The window's buttons start it, the sensor's
+// acknowledgements advance it, and the poll worker repeats it in place of the read
+// request; the worker reads it from its own thread, so each field is atomic and a button
+// writes the value before the kind and the stage.
+class ConfigCommands {
+  public:
+    // Stage: 0 nothing pending, 1 awaiting the acknowledgement, 2 (Modbus) awaiting the
+    // first of two echoes.
+    uint8_t pendingConfig() const { return pendingConfig_.load(); }
+    ConfigKind pendingKind() const { return static_cast<ConfigKind>(pendingKind_.load()); }
+    uint8_t pendingValue() const { return pendingValue_.load(); }
+
+    // Set baud: the device baud list index (Tazu_68 sends it, Modbus sends index + 159).
+    void SetBaud(int protocolIndex, int baudIndex, uint8_t busAddress, TxFrame& frame);
+
+    // Set output rate with an entry above 0 in Answer-output: the entry becomes the
+    // tool's own polling period and nothing is sent.
+    struct OutputRatePlan {
+        bool sendToSensor;  // frame holds the command; the worker is paused
+        bool enterAutoOutput;
+        int pollPeriodMs;  // > 0: resume polling at this period
+    };
+    OutputRatePlan SetOutputRate(int protocolIndex, int rateIndex, int outputMode,
+                                 uint8_t busAddress, TxFrame& frame);
+
+    // Set address from the new-address text. Text that is not one to three digits, or a
+    // value of 255 or more, is refused: false, nothing pending, nothing to send.
+    bool SetAddress(int protocolIndex, std::string_view text, uint8_t busAddress, TxFrame& frame);
+
+    // Set parity (Modbus): N, E, O as the sensor codes them.
+    void SetParity(int protocolIndex, int parityIndex, uint8_t busAddress, TxFrame& frame);
+
+    // Save settings (Tazu_68 only): false with Modbus, which has nothing to send.
+    bool Save(int protocolIndex, uint8_t busAddress, TxFrame& frame);
+
+    // The sensor acknowledged. With Modbus the first echo asks for the same write again;
+    // the next completes the command, and `applied` tells what the tool must take over.
+    struct Acknowledgement {
+        bool complete;       // show the success message
+        ConfigKind applied;  // Baud, Address, Parity: the tool follows; else None
+        uint8_t value;       // the pending value of the applied command
+        bool sendAgain;      // not complete: send the pending command once more
+    };
+    Acknowledgement Acknowledged();
+
+    // Connect and the Mode list drop whatever is pending.
+    void Drop();
+
+    // What the poll worker sends this cycle: true while a command is pending (even one
+    // that has no frame, such as Save, which then holds polling up).
+    bool PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const;
+
+  private:
+    void Begin(int protocolIndex, ConfigKind kind, uint8_t value);
+
+    std::atomic<uint8_t> pendingConfig_{0};
+    std::atomic<int> pendingKind_{static_cast<int>(ConfigKind::None)};
+    std::atomic<uint8_t> pendingValue_{0};
+};
+
+}  // namespace velmora

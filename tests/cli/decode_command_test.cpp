@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "protocol/crc16.h"
+#include "protocol/sensor_commands.h"
+#include "traffic_text.h"
+
+namespace velmora {
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs velmora-cli with `input` on its standard input.
+Outcome RunCli(const std::string& arguments, const std::string& input) {
+    // CTest runs tests in parallel: every run gets files of its own.
+    static int runs = 0;
+    const std::string dir = testing::TempDir() + "velmora_cli_" + std::to_string(getpid()) +
+                            "_" + std::to_string(++runs);
+    const std::string in = dir + "_in.txt";
+    const std::string out = dir + "_out.txt";
+    const std::string err = dir + "_err.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command =
+        std::string(VELMORA_CLI) + " " + arguments + " <" + in + " >" + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    auto slurp = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+TEST(TrafficTextTest, OnlyReceivedRunsAreKept) {
+    struct Case {
+        const char* line;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"Rx: 01 03 0c \r", {0x01, 0x03, 0x0C}},
+        {"Tx: 01 03 00 00 00 18 45 c0 \r", {}},
+        {"Rx: 01 03 Tx: 01 03 00 00 00 18 45 c0 \r", {0x01, 0x03}},
+        {"Tx: 68 04 01 18 1d Rx: 68 10 ", {0x68, 0x10}},
+        {"68 0D 01 a", {0x68, 0x0D, 0x01, 0x0A}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = ReceivedBytesOfLine(c.line, nullptr);
+        ASSERT_TRUE(bytes) << c.line;
+        EXPECT_EQ(*bytes, c.bytes) << c.line;
+    }
+    std::string bad;
+    EXPECT_FALSE(ReceivedBytesOfLine("Rx: 01 zz", &bad));
+    EXPECT_EQ(bad, "zz");
+    EXPECT_FALSE(ReceivedBytesOfLine("0103", &bad));
+}
+
+// A log as the window writes it: requests, a reply, a reply cut short by the timeout
+// with the next request on the same line, and a reply with a bad CRC.
+TEST(DecodeCommandTest, ReplaysATrafficLog) {
+    const std::string log =
+        "Tx: 01 03 00 00 00 18 45 c0 \r\n"
+        "Rx: 01 03 0c 00 00 05 dc ff ff fa 24 00 00 00 00 6f f3 \r\n"
+        "Tx: 01 03 00 00 00 18 45 c0 \r\n"
+        "Rx: 01 03 0c 00 00 Tx: 01 03 00 00 00 18 45 c0 \r\n"
+        // Line ends are not frame ends: these bytes complete the cut-short reply, whose
+        // CRC then fails.
+        "Rx: 00 00 00 00 00 00 00 00 00 00 00 00 \r\n"
+        "Rx: 01 03 0c 00 00 05 dc ff ff fa 24 00 00 00 00 6f f3 \r\n";
+    const Outcome g = RunCli("decode --protocol Modbus03 --model VT5300", log);
+    EXPECT_EQ(g.exitCode, 0) << g.err;
+    const std::string row =
+        "1.500000,-1.500000,0.000000,0.000,0.000,0.000,0.000000,0.000000,0.000000,0.000000,"
+        "0.000000,0.000000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000\n";
+    EXPECT_EQ(g.out, row + row);
+    EXPECT_EQ(g.err, "frames: 3, published: 2, checksum errors: 1\n");
+
+    const Outcome ms2 = RunCli("decode --protocol=Modbus03 --model=VT5300 --unit m/s2 -", log);
+    EXPECT_EQ(ms2.out.substr(0, 20), "14.715000,-14.715000");
+}
+
+TEST(DecodeCommandTest, BareHexOnStandardInputAndChecksumErrors) {
+    const std::string tazu =
+        "68 0d 01 04 00 12 34 10 98 76 00 00 00 76\n"
+        "68 0d 01 04 00 12 34 10 98 76 00 00 00 77\n"
+        "68 0D 02 04\n";
+    const Outcome o = RunCli("decode --protocol Tazu_68 --model VT5100 --address 1", tazu);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, 30), "1.234000,-9.876000,0.000000,0.");
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
+    EXPECT_EQ(o.err, "frames: 2, published: 1, checksum errors: 1\n");
+}
+
+TEST(DecodeCommandTest, BadInputExitsWith2) {
+    struct Case {
+        const char* arguments;
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"decode --protocol Modbus03 --model VT5300", "Rx: 01 03\nRx: 01 xyz\n",
+         "line 2: not hex: 'xyz'"},
+        {"decode --protocol Modbus05 --model VT5300", "", "unknown protocol 'Modbus05'"},
+        {"decode --protocol Modbus03 --model VT9999", "", "unknown model 'VT9999'"},
+        {"decode --protocol Modbus03 --model VT5300 --address 300", "", "bad address '300'"},
+        {"decode --protocol Modbus03 --model VT5300 --unit kg", "", "unknown unit 'kg'"},
+        {"decode --protocol Modbus03 --model VT5300 --speed 3", "", "unknown option '--speed'"},
+        {"decode --model VT5300", "", "--protocol and --model are required"},
+        {"decode --protocol Modbus03 --model VT5300 /nonexistent/log", "", "cannot open"},
+        {"replay", "", "unknown command 'replay'"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunCli(c.arguments, c.input);
+        EXPECT_EQ(o.exitCode, 2) << c.arguments;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "protocol/config_commands.h"
+
+namespace velmora {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+Bytes Of(const TxFrame& frame) {
+    return Bytes(frame.data(), frame.data() + frame.size());
+}
+
+TEST(ConfigCommandsTest, ModbusWritesTwiceThenTheToolFollows) {
+    ConfigCommands commands;
+    TxFrame frame;
+    commands.SetBaud(kModbus03, 2, 1, frame);  // 9600
+    EXPECT_EQ(Of(frame), (Bytes{0x01, 0x06, 0x00, 0x12, 0x00, 0xA1, 0xE8, 0x77}));
+    EXPECT_EQ(commands.pendingConfig(), 2);
+
+    const auto first = commands.Acknowledged();
+    EXPECT_FALSE(first.complete);
+    EXPECT_TRUE(first.sendAgain);
+    EXPECT_EQ(commands.pendingConfig(), 1);
+    TxFrame again;
+    EXPECT_TRUE(commands.PendingFrame(kModbus03, 1, again));
+    EXPECT_EQ(Of(again), Of(frame));
+
+    const auto second = commands.Acknowledged();
+    EXPECT_TRUE(second.complete);
+    EXPECT_EQ(second.applied, ConfigKind::Baud);
+    EXPECT_EQ(commands.pendingConfig(), 0);
+    EXPECT_EQ(commands.pendingKind(), ConfigKind::None);
+    EXPECT_FALSE(commands.PendingFrame(kModbus03, 1, again));
+
+    // An acknowledgement with nothing pending still completes (the message shows).
+    EXPECT_TRUE(commands.Acknowledged().complete);
+}
+
+TEST(ConfigCommandsTest, TazuCompletesOnOneAcknowledgement) {
+    ConfigCommands commands;
+    TxFrame frame;
+    commands.SetParity(kTazu68, 2, 1, frame);  // no parity command in Tazu_68
+    EXPECT_EQ(frame.size(), 0u);
+    ASSERT_TRUE(commands.SetAddress(kTazu68, "0", 7, frame));
+    EXPECT_EQ(Of(frame), (Bytes{0x68, 0x05, 0xFF, 0x0F, 0x00, 0x13}));
+    EXPECT_EQ(commands.pendingConfig(), 1);
+    const auto ack = commands.Acknowledged();
+    EXPECT_TRUE(ack.complete);
+    EXPECT_EQ(ack.applied, ConfigKind::Address);
+    EXPECT_EQ(ack.value, 0);
+}
+
+TEST(ConfigCommandsTest, AddressTextIsCheckedBeforeAnythingIsSent) {
+    ConfigCommands commands;
+    TxFrame frame;
+    ASSERT_TRUE(commands.SetAddress(kModbus03, "254", 1, frame));
+    EXPECT_EQ(Of(frame), (Bytes{0x01, 0x06, 0x00, 0x11, 0x00, 0xFE, 0x58, 0x4F}));
+    commands.Drop();
+    for (const char* text : {"255", "999", "", "12a", "-1", "1000"}) {
+        EXPECT_FALSE(commands.SetAddress(kModbus03, text, 1, frame)) << text;
+        EXPECT_EQ(frame.size(), 0u);
+        EXPECT_EQ(commands.pendingConfig(), 0);
+    }
+}
+
+TEST(ConfigCommandsTest, OutputRateInBothModes) {
+    ConfigCommands commands;
+    TxFrame frame;
+    // Answer-output: 300 Hz polls every 3 ms and sends nothing.
+    auto plan = commands.SetOutputRate(kModbus03, 9, 0, 1, frame);
+    EXPECT_FALSE(plan.sendToSensor);
+    EXPECT_EQ(plan.pollPeriodMs, 3);
+    EXPECT_EQ(frame.size(), 0u);
+    EXPECT_EQ(commands.pendingConfig(), 0);
+    // Auto-output: the entry index goes to the sensor.
+    plan = commands.SetOutputRate(kTazu68, 9, 1, 1, frame);
+    EXPECT_TRUE(plan.sendToSensor);
+    EXPECT_FALSE(plan.enterAutoOutput);
+    EXPECT_EQ(Of(frame), (Bytes{0x68, 0x05, 0x01, 0x0C, 0x09, 0x1B}));
+    // Entry 0 is sent in either mode and takes the tool to Auto-output.
+    plan = commands.SetOutputRate(kModbus04, 0, 0, 1, frame);
+    EXPECT_TRUE(plan.sendToSensor && plan.enterAutoOutput);
+    EXPECT_EQ(commands.pendingKind(), ConfigKind::OutputRate);
+    EXPECT_EQ(commands.pendingConfig(), 2);
+}
+
+TEST(ConfigCommandsTest, SaveHoldsPollingUntilAcknowledged) {
+    ConfigCommands commands;
+    TxFrame frame;
+    EXPECT_FALSE(commands.Save(kModbus03, 1, frame));
+    ASSERT_TRUE(commands.Save(kTazu68, 1, frame));
+    EXPECT_EQ(Of(frame), (Bytes{0x68, 0x04, 0x01, 0x53, 0x58}));
+    TxFrame cycle;
+    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));  // pending, but no frame to repeat
+    EXPECT_EQ(cycle.size(), 0u);
+    commands.Drop();
+    EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
+}
+
+}  // namespace
+}  // namespace velmora
