@@ -10,6 +10,10 @@ namespace velmora {
 std::string BuildRecordFilePath(const std::string& dataPath, const std::string& modelName,
                                 std::time_t when);
 
+// The path of a file that continues the recording at `currentPath` (after a rotation or a
+// failed open): the same folder and model, named with the local time `when`.
+std::string FollowUpRecordFilePath(const std::string& currentPath, std::time_t when);
+
 // The model as it may stand in a file name: every character other than a letter,
 // a digit, "-" or "_" becomes "_".
 std::string FileNameSafeModel(const std::string& modelName);

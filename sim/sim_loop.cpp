@@ -175,7 +175,13 @@ void SimLoop::RunAutoOutput(Clock::time_point now) {
     while (*NextAutoDeadline() <= now && sent < kMaxBatch) {
         // Nobody listening, or the line still busy: the frame is not sent, as a sensor
         // keeps its pace whatever becomes of its output.
-        if (listening && txQueue_.QueuedBytes() < kQueueLimit) {
+        if (listening && txQueue_.QueuedBytes() >= kQueueLimit) {
+            ++overflow_;  // the program does not read: the frame is lost
+        } else if (listening) {
+            if (overflow_ > 0) {
+                log_.Line("overflow " + std::to_string(overflow_));
+                overflow_ = 0;
+            }
             const double signalTime =
                 autoSignalStart_ + static_cast<double>(autoIndex_) / autoRate_;
             Send(sensor_.AutoFrame(signalTime));

@@ -56,6 +56,7 @@ class SimLoop {
     Clock::time_point autoStart_{};
     double autoSignalStart_ = 0;
     long long autoIndex_ = 0;
+    long long overflow_ = 0;  // frames not sent because the program stopped reading
 };
 
 }  // namespace velmora::sim

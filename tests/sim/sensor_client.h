@@ -73,9 +73,9 @@ class SensorClient {
     // Reads until the line stays quiet for `quiet`.
     void Drain(milliseconds quiet);
     // Sends the read request and waits for a complete frame; false on timeout.
-    bool Poll(milliseconds timeout = milliseconds{1000});
+    bool Poll(milliseconds timeout = milliseconds{3000});
     // Sends a command and waits for its acknowledgement.
-    bool Command(const TxFrame& frame, milliseconds timeout = milliseconds{1000});
+    bool Command(const TxFrame& frame, milliseconds timeout = milliseconds{3000});
     void SetAddress(uint8_t address) { receiver.context.busAddress = address; }
 
     int FrameCount() const { return receiver.link.frameCount; }

@@ -36,7 +36,7 @@ constexpr Resolution kBlockCExt = kBlockBExt;
 constexpr Resolution kBlockC = kBlockB;
 
 struct DecodeCase {
-    const char* name;
+    std::string name;
     int protocol;
     int model;
     bool autoMode;
@@ -45,39 +45,46 @@ struct DecodeCase {
     const char* chunks = "whole";
 };
 
-const DecodeCase kCases[] = {
-    {"Tazu_VT5100_answer", kTazu68, kVT5100, false, kBcd},
-    {"Tazu_VT5100_auto", kTazu68, kVT5100, true, kBcd},
-    {"Tazu_VT5200_answer", kTazu68, kVT5200, false, kMicroG},
-    {"Tazu_VT5200_auto", kTazu68, kVT5200, true, kMicroG},
-    {"Tazu_VT5300_answer", kTazu68, kVT5300, false, kBlockCExt},
-    {"Tazu_VT5300_auto", kTazu68, kVT5300, true, kBlockCExt},
-    {"Tazu_VT5400_answer", kTazu68, kVT5400, false, kBlockAExt},
-    {"Tazu_VT5400_auto", kTazu68, kVT5400, true, kBlockAExt},
-    {"Modbus03_VT5100_answer", kModbus03, kVT5100, false, kMilliG},
-    {"Modbus03_VT5100_auto", kModbus03, kVT5100, true, kMilliG},
-    {"Modbus04_VT5200_answer", kModbus04, kVT5200, false, kMilliG},
-    {"Modbus04_VT5200_auto", kModbus04, kVT5200, true, kMilliG},
-    {"Modbus03_VT5300_answer", kModbus03, kVT5300, false, kBlockB},
-    {"Modbus04_VT5300_auto", kModbus04, kVT5300, true, kBlockB},
-    {"Modbus04_VT5400_answer", kModbus04, kVT5400, false, kBlockA},
-    {"Modbus03_VT5400_auto", kModbus03, kVT5400, true, kBlockA},
-    // Layouts the tool also decodes, forced.
-    {"Tazu_blockC", kTazu68, kVT5300, false, kBlockC, "blockC"},
-    {"Tazu_blockA", kTazu68, kVT5400, false, kBlockA, "blockA"},
-    {"Tazu_acc32", kTazu68, kVT5300, false, kMicroG, "acc32"},
-    {"Modbus03_VT5300_blockB", kModbus03, kVT5300, false, kBlockB, "blockB"},
-    {"Modbus03_VT5300_blockB_ext", kModbus03, kVT5300, false, kBlockBExt, "blockB-ext"},
-    {"Modbus04_VT5300_acc32", kModbus04, kVT5300, false, kMilliG, "acc32"},
-    {"Modbus03_VT5400_blockA", kModbus03, kVT5400, false, kBlockA, "blockA"},
-    {"Modbus04_VT5400_blockA_ext", kModbus04, kVT5400, true, kBlockAExt, "blockA-ext"},
-    {"Modbus03_VT5400_acc32", kModbus03, kVT5400, false, kMicroG, "acc32"},
-    // Frames cut into many writes decode exactly as whole ones.
-    {"Tazu_VT5300_bytes", kTazu68, kVT5300, false, kBlockCExt, nullptr, "bytes"},
-    {"Modbus03_VT5400_random", kModbus03, kVT5400, false, kBlockA, nullptr, "random"},
-    {"Tazu_VT5100_auto_random", kTazu68, kVT5100, true, kBcd, nullptr, "random"},
-    {"Modbus04_VT5300_auto_bytes", kModbus04, kVT5300, true, kBlockB, nullptr, "bytes"},
-};
+// What each model sends by default.
+Resolution DefaultResolution(int protocol, int model) {
+    static constexpr Resolution kTazu68Layouts[4] = {kBcd, kMicroG, kBlockCExt, kBlockAExt};
+    static constexpr Resolution kModbusLayouts[4] = {kMilliG, kMilliG, kBlockB, kBlockA};
+    return protocol == kTazu68 ? kTazu68Layouts[model] : kModbusLayouts[model];
+}
+
+std::vector<DecodeCase> Cases() {
+    std::vector<DecodeCase> cases;
+    // Every protocol, model and output mode with the model's own layouts.
+    for (const int protocol : {kTazu68, kModbus03, kModbus04}) {
+        for (const int model : {kVT5100, kVT5200, kVT5300, kVT5400}) {
+            for (const bool autoMode : {false, true}) {
+                cases.push_back({std::string(kProtocolNames[protocol]) + "_" + kModelCodes[model] +
+                                     (autoMode ? "_auto" : "_answer"),
+                                 protocol, model, autoMode, DefaultResolution(protocol, model)});
+            }
+        }
+    }
+    const DecodeCase more[] = {
+        // Layouts the tool also decodes, forced.
+        {"Tazu_blockC", kTazu68, kVT5300, false, kBlockC, "blockC"},
+        {"Tazu_blockA", kTazu68, kVT5400, false, kBlockA, "blockA"},
+        {"Tazu_acc32", kTazu68, kVT5300, false, kMicroG, "acc32"},
+        {"Tazu_bcd", kTazu68, kVT5400, true, kBcd, "bcd"},
+        {"Modbus03_VT5300_blockB", kModbus03, kVT5300, false, kBlockB, "blockB"},
+        {"Modbus03_VT5300_blockB_ext", kModbus03, kVT5300, false, kBlockBExt, "blockB-ext"},
+        {"Modbus04_VT5300_acc32", kModbus04, kVT5300, false, kMilliG, "acc32"},
+        {"Modbus03_VT5400_blockA", kModbus03, kVT5400, false, kBlockA, "blockA"},
+        {"Modbus04_VT5400_blockA_ext", kModbus04, kVT5400, true, kBlockAExt, "blockA-ext"},
+        {"Modbus03_VT5400_acc32", kModbus03, kVT5400, false, kMicroG, "acc32"},
+        // Frames cut into many writes decode exactly as whole ones.
+        {"Tazu_VT5300_bytes", kTazu68, kVT5300, false, kBlockCExt, nullptr, "bytes"},
+        {"Modbus03_VT5400_random", kModbus03, kVT5400, false, kBlockA, nullptr, "random"},
+        {"Tazu_VT5100_auto_random", kTazu68, kVT5100, true, kBcd, nullptr, "random"},
+        {"Modbus04_VT5300_auto_bytes", kModbus04, kVT5300, true, kBlockB, nullptr, "bytes"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    return cases;
+}
 
 void PrintTo(const DecodeCase& c, std::ostream* out) {
     *out << c.name;
@@ -145,7 +152,7 @@ TEST_P(SimDecodeTest, CoreDecodesTheConfiguredSignal) {
     std::vector<std::string> arguments{"--protocol", kProtocolNames[c.protocol],
                                        "--model",    kModelCodes[c.model],
                                        "--mode",     c.autoMode ? "auto" : "answer",
-                                       "--rate",     "200",
+                                       "--rate",     std::to_string(static_cast<int>(kRate)),
                                        "--signal",   kSignal,
                                        "--chunks",   c.chunks,
                                        "--seed",     "1"};
@@ -182,9 +189,9 @@ TEST_P(SimDecodeTest, CoreDecodesTheConfiguredSignal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SimDecodeTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, SimDecodeTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<DecodeCase>& info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 }  // namespace

@@ -117,8 +117,8 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& pref
     return count;
 }
 
-SimProcess::SimProcess(const std::vector<std::string>& arguments)
-    : link_(dir_.File("sensor")), logPath_(dir_.File("sim.log")) {
+SimProcess::SimProcess(const std::vector<std::string>& arguments, const std::string& link)
+    : link_(link.empty() ? dir_.File("sensor") : link), logPath_(dir_.File("sim.log")) {
     std::vector<std::string> argv{SimPath(), "--link", link_, "--log", logPath_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_ = Spawn(argv, dir_.File("out"), dir_.File("err"));

@@ -36,7 +36,8 @@ class SimProcess {
   public:
     // Starts the simulator with `arguments` plus --link and --log, and waits until the
     // link exists and the start line is written.
-    explicit SimProcess(const std::vector<std::string>& arguments);
+    // `link` replaces the link path in the simulator's own temporary folder.
+    explicit SimProcess(const std::vector<std::string>& arguments, const std::string& link = {});
     ~SimProcess();
 
     bool started() const { return started_; }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "chunk_writer.h"
+#include "csv_row.h"
+#include "protocol/measurements.h"
+#include "record_failure.h"
+
+namespace velmora {
+
+struct CsvRecorderOptions {
+    // The writer's sleep between chunks, and its wait after switching the buffers
+    // (rows of the last moment still go into the buffer it is about to write).
+    std::chrono::milliseconds sleepPeriod{3000};
+    std::chrono::milliseconds switchWait{1200};
+    // A file larger than this is continued in a new file; one of exactly this size is not.
+    std::uintmax_t rotateAbove = 41943040;
+    // Local time source of the row stamps and the names of follow-up files.
+    // Empty: the system clock.
+    std::function<std::chrono::system_clock::time_point()> clock;
+};
+
+// Records every published measurement as one CSV row. Rows are gathered in two buffers
+// under one lock; the writer thread `recordWriter` wakes every sleepPeriod, switches the
+// rows to the other buffer, waits switchWait and appends the full buffer to the file in
+// one open-write-close step.
+//
+// Threads: Start, Stop, Finish, SetFilePath and the destructor are called from one thread
+// (the UI thread). AppendRecordRow, AppendUnitHeader and SetOutputRateText take the lock
+// and only format into memory; any thread may call them. The callbacks run on the writer
+// thread: a window must post their content to its own thread and must not block on it
+// (Start and Finish wait for the writer, which may be inside a callback), and whatever the
+// callbacks reach must outlive the recorder's last Finish or its destruction.
+class CsvRecorder : public RecordRowSink {
+  public:
+    // After a rotation or a failed open the recording goes on in a new file.
+    using PathChanged = std::function<void(const std::string& newPath)>;
+    // The first failure of a recording (a folder that cannot be created, a file that cannot
+    // be opened, a short write, a failed flush or close). Later failures of the same
+    // recording are not reported again until Start or SetFilePath.
+    using FailureReport = std::function<void(const RecordFailure& failure)>;
+
+    explicit CsvRecorder(CsvRecorderOptions options = {});
+    // Writes out what the buffers hold and ends the writer (as Finish).
+    ~CsvRecorder() override;
+
+    CsvRecorder(const CsvRecorder&) = delete;
+    CsvRecorder& operator=(const CsvRecorder&) = delete;
+
+    // Set these before Start.
+    void SetPathChangedCallback(PathChanged callback);
+    void SetFailureCallback(FailureReport callback);
+
+    // Begins a recording into `filePath` (see BuildRecordFilePath) with the header line of
+    // the unit. A writer of an earlier recording first writes out its rows and ends.
+    void Start(const std::string& filePath, bool unitIsG);
+    // Ends gathering rows and wakes the writer, which writes out everything the buffers hold
+    // and ends. Returns at once.
+    void Stop();
+    // Stop, then wait until the writer has written everything and ended: the window's close
+    // and SIGTERM path.
+    void Finish();
+
+    // One row of 23 fields, while recording; otherwise nothing.
+    void AppendRecordRow(const ValueTexts& texts) override;
+    // The header line of the unit now selected, while recording; called on every click of
+    // a unit button.
+    void AppendUnitHeader(bool unitIsG);
+    // Field 22: the measured output rate as last shown ("0" until the first rate tick).
+    void SetOutputRateText(std::string_view rateText);
+
+    // The following chunks go to `filePath` (Browse); a new file begins with its header.
+    void SetFilePath(const std::string& filePath);
+    // The file that the next chunk goes to.
+    std::string FilePath() const;
+    bool Recording() const;
+    // 0: no rows are gathered; 1 or 2: rows go to buffer A or B.
+    int ActiveRowBuffer() const;
+
+  private:
+    void RunWriter(int current);
+    void WriteChunk(const std::string& chunk, bool chunkUnitIsG);
+    ChunkOutcome WriteChunkTo(const std::string& path, const std::string& chunk, bool chunkUnitIsG,
+                              bool newFile);
+    std::string MoveToFollowUpFile(const std::string& fromPath);
+    void ReportOnce(const RecordFailure& failure);
+    std::chrono::system_clock::time_point Now() const;
+    std::string& RowBuffer(int which) { return which == 1 ? rowBufferA_ : rowBufferB_; }
+    bool& RowBufferUnit(int which) { return which == 1 ? unitIsGA_ : unitIsGB_; }
+
+    const CsvRecorderOptions options_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    // Guarded by mutex_.
+    int activeRowBuffer_ = 0;
+    std::string rowBufferA_;
+    std::string rowBufferB_;
+    bool unitIsGA_ = true;  // the unit of the first rows of each buffer
+    bool unitIsGB_ = true;
+    bool unitIsG_ = true;
+    std::string rateText_ = "0";
+    RowStamp stamp_;
+    std::string recordFilePath_;
+    bool failureReported_ = false;
+    PathChanged pathChanged_;
+    FailureReport failureReport_;
+
+    // Touched by the controlling thread only.
+    std::thread recordWriter_;
+};
+
+}  // namespace velmora

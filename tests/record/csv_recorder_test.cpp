@@ -1,0 +1,566 @@
+#include "record/csv_recorder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "record/record_file_path.h"
+#include "record_test_support.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FileExists;
+using test::ReadFile;
+using test::SampleTexts;
+using test::WaitUntil;
+
+constexpr auto kLong = std::chrono::hours(1);
+
+class CsvRecorderTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<CsvRecorder> MakeRecorder(std::chrono::milliseconds sleep = 20ms,
+                                              std::chrono::milliseconds wait = 10ms,
+                                              std::uintmax_t rotateAbove = 41943040) {
+        CsvRecorderOptions options;
+        options.sleepPeriod = sleep;
+        options.switchWait = wait;
+        options.rotateAbove = rotateAbove;
+        options.clock = clock.Function();
+        auto recorder = std::make_unique<CsvRecorder>(options);
+        recorder->SetFailureCallback([this](const RecordFailure& failure) {
+            std::lock_guard<std::mutex> lock(mutex);
+            failures.push_back(failure);
+        });
+        recorder->SetPathChangedCallback([this](const std::string& path) {
+            std::lock_guard<std::mutex> lock(mutex);
+            newPaths.push_back(path);
+        });
+        return recorder;
+    }
+
+    std::string PathAtClock(const std::string& folderPath, const std::string& model = "VT5100") {
+        return BuildRecordFilePath(folderPath, model,
+                                   std::chrono::system_clock::to_time_t(clock.Now()));
+    }
+
+    // Row n as the recorder writes it at the clock's present time.
+    std::string Row(int n, std::string_view rate = "0") {
+        std::string row;
+        RowStamp stamp;
+        AppendCsvRow(row, SampleTexts(n), rate, stamp, clock.Now());
+        return row;
+    }
+    std::string Rows(int from, int to) {
+        std::string rows;
+        for (int n = from; n <= to; ++n) {
+            rows += Row(n);
+        }
+        return rows;
+    }
+    static void Append(CsvRecorder& recorder, int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            recorder.AppendRecordRow(SampleTexts(n));
+        }
+    }
+    std::vector<RecordFailure> Failures() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failures;
+    }
+    std::vector<std::string> NewPaths() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return newPaths;
+    }
+
+    test::TempFolder folder;
+    test::FakeClock clock{test::LocalTime(2024, 3, 5, 9, 7, 2, 45)};
+    std::mutex mutex;
+    std::vector<RecordFailure> failures;
+    std::vector<std::string> newPaths;
+};
+
+TEST_F(CsvRecorderTest, StartWithoutDataWritesTheHeaderLineAlone) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, false);
+    EXPECT_TRUE(recorder->Recording());
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(false); }));
+    recorder->Finish();
+    EXPECT_FALSE(recorder->Recording());
+    EXPECT_EQ(ReadFile(path), HeaderLine(false));
+    EXPECT_TRUE(Failures().empty());
+}
+
+class CsvRecorderUnitTest : public CsvRecorderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CsvRecorderUnitTest, HeaderAndRowBytesAreExact) {
+    const bool unitIsG = GetParam();
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    ASSERT_EQ(path, folder / "VT5100_20240305090702.csv");
+    MeasurementRecord record;
+    record.acc = {0.012345, -1.5, 9.81};
+    record.fre = {50, 50.25, 0.0005};
+    record.vel = {0.000123, 0, -0.25};
+    record.disp = {0.0000016, 1, 2};
+    record.ac = {0.1, 0.2, 0.3};
+    record.vp = {1.0005, 2, 3};
+    ValueTexts texts;
+    texts.Format(record, FreSource::Device);
+
+    recorder->SetOutputRateText("1000");
+    recorder->Start(path, unitIsG);
+    recorder->AppendRecordRow(texts);
+    recorder->Finish();
+    const std::string row =
+        "0.012345,-1.500000,9.810000,50.000,50.250,0.001,0.000123,0.000000,-0.250000,"
+        "0.000002,1.000000,2.000000,0.000,0.000,0.000,0.100,0.200,0.300,1.000,2.000,"
+        "3.000,1000,2024-3-5 9:7:2'45 \r\n";
+    EXPECT_EQ(ReadFile(path), HeaderLine(unitIsG) + row);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothUnits, CsvRecorderUnitTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "G" : "Ms2"; });
+
+TEST_F(CsvRecorderTest, ChunksAreAppendedCycleByCycle) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    Append(*recorder, 1, 3);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 3); }));
+    Append(*recorder, 4, 6);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 6); }));
+    EXPECT_TRUE(recorder->Recording());
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, 6));
+}
+
+TEST_F(CsvRecorderTest, RateTextAsLastShownFillsFieldTwentyTwo) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    EXPECT_EQ(recorder->ActiveRowBuffer(), 1);
+    Append(*recorder, 1, 1);
+    recorder->SetOutputRateText("998");
+    Append(*recorder, 2, 3);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Row(1, "0") + Row(2, "998") + Row(3, "998"));
+}
+
+TEST_F(CsvRecorderTest, RecordingWithoutAFilePathIsReported) {
+    auto recorder = MakeRecorder();
+    recorder->Start("", true);
+    Append(*recorder, 1, 1);
+    recorder->Finish();
+    const auto reported = Failures();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].path, "");
+    EXPECT_EQ(reported[0].reason, "no recording file was chosen");
+}
+
+TEST_F(CsvRecorderTest, UnitHeaderStandsWhereTheUnitWasSwitched) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    Append(*recorder, 1, 1);
+    recorder->AppendUnitHeader(false);
+    Append(*recorder, 2, 2);
+    recorder->AppendUnitHeader(false);  // a click on the unit already selected
+    Append(*recorder, 3, 3);
+    recorder->Finish();
+    const std::string expected =
+        HeaderLine(true) + Row(1) + HeaderLine(false) + Row(2) + HeaderLine(false) + Row(3);
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // Once stopped, neither rows nor unit headers are gathered.
+    recorder->AppendUnitHeader(true);
+    Append(*recorder, 4, 4);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+struct RotationCase {
+    const char* name;
+    long thresholdOffset;  // from the file's size after its first chunk
+    bool rotates;
+};
+
+void PrintTo(const RotationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CsvRecorderRotationTest : public CsvRecorderTest,
+                                public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(CsvRecorderRotationTest, FileLargerThanTheThresholdIsContinuedInANewFile) {
+    const RotationCase& c = GetParam();
+    const std::string first = HeaderLine(true) + Rows(1, 3);
+    auto recorder =
+        MakeRecorder(20ms, 10ms, static_cast<std::uintmax_t>(first.size() + c.thresholdOffset));
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    Append(*recorder, 1, 3);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == first; }));
+    clock.Advance(1000ms);
+    const std::string next = PathAtClock(folder.path());
+    recorder->AppendUnitHeader(false);
+    Append(*recorder, 4, 5);
+    recorder->Finish();
+
+    const std::string later = HeaderLine(false) + Rows(4, 5);
+    if (c.rotates) {
+        EXPECT_EQ(ReadFile(path), first);
+        EXPECT_EQ(ReadFile(next), later);  // one header: the chunk began with one
+        EXPECT_EQ(recorder->FilePath(), next);
+        EXPECT_EQ(NewPaths(), std::vector<std::string>{next});
+    } else {
+        EXPECT_EQ(ReadFile(path), first + later);
+        EXPECT_FALSE(FileExists(next));
+        EXPECT_EQ(recorder->FilePath(), path);
+        EXPECT_TRUE(NewPaths().empty());
+    }
+    EXPECT_TRUE(Failures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CsvRecorderRotationTest,
+                         ::testing::Values(RotationCase{"OneByteOver", -1, true},
+                                           RotationCase{"ExactlyAtThreshold", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsvRecorderTest, RotatedFileWithoutUnitSwitchGetsAHeaderOfTheRowsUnit) {
+    auto recorder = MakeRecorder(20ms, 10ms, 1);
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, false);
+    Append(*recorder, 1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(false) + Row(1); }));
+    clock.Advance(1000ms);
+    const std::string next = PathAtClock(folder.path());
+    Append(*recorder, 2, 2);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(next), HeaderLine(false) + Row(2));
+}
+
+enum class Ending { StopThenWait, Destruction, StopDuringSwitchWait };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CsvRecorderEndingTest : public CsvRecorderTest,
+                              public ::testing::WithParamInterface<EndingCase> {};
+
+// Whatever the buffers hold when the recording ends is written before the writer ends.
+TEST_P(CsvRecorderEndingTest, EverythingGatheredIsWrittenOut) {
+    const Ending ending = GetParam().ending;
+    const std::string path = PathAtClock(folder.path());
+    auto recorder = ending == Ending::StopDuringSwitchWait ? MakeRecorder(5ms, kLong)
+                                                           : MakeRecorder(kLong, kLong);
+    recorder->Start(path, true);
+    Append(*recorder, 1, 100);
+    switch (ending) {
+        case Ending::StopThenWait:
+            recorder->Stop();
+            EXPECT_FALSE(recorder->Recording());
+            Append(*recorder, 101, 101);  // not gathered any more
+            EXPECT_TRUE(
+                WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 100); }));
+            break;
+        case Ending::Destruction:
+            recorder.reset();
+            break;
+        case Ending::StopDuringSwitchWait:
+            // The writer has switched to buffer B and waits before writing A.
+            ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 2; }));
+            Append(*recorder, 101, 150);
+            recorder->Stop();
+            break;
+    }
+    recorder.reset();
+    const int last = ending == Ending::StopDuringSwitchWait ? 150 : 100;
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CsvRecorderEndingTest,
+                         ::testing::Values(EndingCase{"StopThenWait", Ending::StopThenWait},
+                                           EndingCase{"Destruction", Ending::Destruction},
+                                           EndingCase{"StopDuringSwitchWait",
+                                                      Ending::StopDuringSwitchWait}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsvRecorderTest, BrowseDuringRecordingBeginsTheNewFileWithItsHeader) {
+    auto recorder = MakeRecorder();
+    const std::string first = PathAtClock(folder.path());
+    recorder->Start(first, true);
+    Append(*recorder, 1, 2);
+    const std::string firstText = HeaderLine(true) + Rows(1, 2);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(first) == firstText; }));
+    recorder->AppendUnitHeader(false);
+    clock.Advance(5000ms);
+    const std::string second = PathAtClock(folder / "other");
+    recorder->SetFilePath(second);
+    EXPECT_EQ(recorder->FilePath(), second);
+    Append(*recorder, 3, 4);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(first), firstText);
+    EXPECT_EQ(ReadFile(second), HeaderLine(false) + Rows(3, 4));
+}
+
+struct RestartCase {
+    const char* name;
+    bool stopFirst;
+    bool sameFile;  // two Starts within one second name the same file
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CsvRecorderRestartTest : public CsvRecorderTest,
+                               public ::testing::WithParamInterface<RestartCase> {};
+
+// The first writer sleeps for an hour: the second Start must neither wait for that nor
+// leave it running beside a new writer.
+TEST_P(CsvRecorderRestartTest, QuickSecondStartLosesAndDoublesNoRow) {
+    const RestartCase& c = GetParam();
+    auto recorder = MakeRecorder(kLong, kLong);
+    const std::string first = PathAtClock(folder.path());
+    recorder->Start(first, true);
+    Append(*recorder, 1, 50);
+    if (c.stopFirst) {
+        recorder->Stop();
+    }
+    const std::string second = c.sameFile ? first : PathAtClock(folder / "second");
+    recorder->Start(second, false);
+    Append(*recorder, 51, 80);
+    recorder->Finish();
+    const std::string one = HeaderLine(true) + Rows(1, 50);
+    const std::string two = HeaderLine(false) + Rows(51, 80);
+    if (c.sameFile) {
+        EXPECT_EQ(ReadFile(first), one + two);
+    } else {
+        EXPECT_EQ(ReadFile(first), one);
+        EXPECT_EQ(ReadFile(second), two);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, CsvRecorderRestartTest,
+                         ::testing::Values(RestartCase{"StopStartNewFile", true, false},
+                                           RestartCase{"StopStartSameSecond", true, true},
+                                           RestartCase{"StartWithoutStop", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsvRecorderTest, MissingDataFolderIsCreated) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder / "not/yet/there");
+    recorder->Start(path, true);
+    Append(*recorder, 1, 2);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, 2));
+    EXPECT_TRUE(Failures().empty());
+}
+
+// The chosen file cannot be opened, a follow-up file named with the present time can:
+// the chunk goes there, headed, and the window learns the new path.
+TEST_F(CsvRecorderTest, FailedOpenContinuesInAHeadedFollowUpFile) {
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    std::filesystem::create_directory(path);
+    recorder->Start(path, true);
+    clock.Advance(1000ms);
+    const std::string next = PathAtClock(folder.path());
+    Append(*recorder, 1, 2);
+    recorder->Finish();
+    EXPECT_EQ(ReadFile(next), HeaderLine(true) + Rows(1, 2));
+    EXPECT_EQ(NewPaths(), std::vector<std::string>{next});
+    EXPECT_EQ(recorder->FilePath(), next);
+    EXPECT_TRUE(Failures().empty());
+}
+
+enum class Unwritable {
+    FileIsAFolder,
+    ReadOnlyFolder,
+    FolderOnReadOnlyDisk,
+    LockedFolderAsNobody,
+    FolderInLockedFolderAsNobody
+};
+
+struct UnwritableCase {
+    const char* name;
+    Unwritable kind;
+    const char* folder;        // below the test folder: where the file is to go
+    const char* reportedPath;  // below the test folder; empty: the file itself
+    const char* reason;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CsvRecorderUnwritableTest : public CsvRecorderTest,
+                                  public ::testing::WithParamInterface<UnwritableCase> {
+  protected:
+    void ExpectOneReportPerRecording(const std::string& path) {
+        const UnwritableCase& c = GetParam();
+        auto recorder = MakeRecorder();
+        for (int recording = 1; recording <= 2; ++recording) {
+            recorder->Start(path, true);
+            // Three chunks fail: two writer cycles and the final write-out.
+            Append(*recorder, 1, 1);
+            ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 2; }));
+            Append(*recorder, 2, 2);
+            ASSERT_TRUE(WaitUntil([&] { return recorder->ActiveRowBuffer() == 1; }));
+            Append(*recorder, 3, 3);
+            recorder->Finish();
+            const auto reported = Failures();
+            ASSERT_EQ(reported.size(), static_cast<size_t>(recording));
+            EXPECT_EQ(reported.back().path, *c.reportedPath ? folder / c.reportedPath : path);
+            EXPECT_EQ(reported.back().reason, c.reason);
+        }
+        // A follow-up file within the same second has the same name.
+        EXPECT_TRUE(NewPaths().empty());
+        EXPECT_FALSE(std::filesystem::is_regular_file(path));
+    }
+};
+
+// Tests run as root, which file modes do not stop: a read-only mount does, and so does
+// a child process that has become the unprivileged user "nobody".
+TEST_P(CsvRecorderUnwritableTest, FailureIsReportedOncePerRecording) {
+    const UnwritableCase& c = GetParam();
+    test::TmpfsMount mount;
+    const std::string path = PathAtClock(folder / c.folder);
+    std::string why;
+    switch (c.kind) {
+        case Unwritable::FileIsAFolder:
+            std::filesystem::create_directory(path);
+            break;
+        case Unwritable::ReadOnlyFolder:
+        case Unwritable::FolderOnReadOnlyDisk:
+            if (!mount.Mount(folder.path(), "size=64k", true, &why)) {
+                GTEST_SKIP() << why;
+            }
+            break;
+        case Unwritable::LockedFolderAsNobody:
+        case Unwritable::FolderInLockedFolderAsNobody: {
+            namespace fs = std::filesystem;
+            fs::create_directory(folder / "locked");
+            fs::permissions(folder.path(), fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(folder / "locked", fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+            switch (test::RunAsNobody([&] { ExpectOneReportPerRecording(path); }, &why)) {
+                case test::ChildOutcome::Passed:
+                    return;
+                case test::ChildOutcome::Failed:
+                    FAIL() << "failed as the user nobody (see above)";
+                case test::ChildOutcome::Unavailable:
+                    GTEST_SKIP() << why;
+            }
+            return;
+        }
+    }
+    ExpectOneReportPerRecording(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CsvRecorderUnwritableTest,
+    ::testing::Values(UnwritableCase{"FileIsAFolder", Unwritable::FileIsAFolder, "", "",
+                                     "cannot open the file: Is a directory"},
+                      UnwritableCase{"ReadOnlyFolder", Unwritable::ReadOnlyFolder, "", "",
+                                     "cannot open the file: Read-only file system"},
+                      UnwritableCase{"FolderOnReadOnlyDisk", Unwritable::FolderOnReadOnlyDisk,
+                                     "sub", "sub",
+                                     "cannot create the folder: Read-only file system"},
+                      UnwritableCase{"LockedFolderAsNobody", Unwritable::LockedFolderAsNobody,
+                                     "locked", "", "cannot open the file: Permission denied"},
+                      UnwritableCase{"FolderInLockedFolderAsNobody",
+                                     Unwritable::FolderInLockedFolderAsNobody, "locked/sub",
+                                     "locked/sub", "cannot create the folder: Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fills what the file system has left, as another program would.
+void FillUp(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+           std::fflush(file) == 0) {
+    }
+    std::fclose(file);
+}
+
+// Splits file text into lines, each without its CR LF; false when the text does not end
+// in CR LF or holds a bare line feed.
+bool WholeLines(const std::string& text, std::vector<std::string>& lines) {
+    size_t begin = 0;
+    while (begin < text.size()) {
+        const size_t end = text.find("\r\n", begin);
+        if (end == std::string::npos) {
+            return false;
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        if (lines.back().find('\n') != std::string::npos) {
+            return false;
+        }
+        begin = end + 2;
+    }
+    return true;
+}
+
+TEST_F(CsvRecorderTest, FullDiskLeavesOnlyWholeRowsAndIsReportedOnce) {
+    test::TmpfsMount mount;
+    std::string why;
+    if (!mount.Mount(folder.path(), "size=64k", false, &why)) {
+        GTEST_SKIP() << why;
+    }
+    auto recorder = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    Append(*recorder, 1, 3);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 3); }));
+
+    const std::string filler = folder / "filler";
+    FillUp(filler);
+    Append(*recorder, 4, 43);  // more than the slack of the file's last page
+    ASSERT_TRUE(WaitUntil([&] { return !Failures().empty(); }));
+    std::filesystem::remove(filler);
+    Append(*recorder, 44, 46);
+    recorder->Finish();
+
+    const auto reported = Failures();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].path, path);
+    EXPECT_EQ(reported[0].reason, "cannot write the file: No space left on device");
+
+    std::vector<std::string> lines;
+    const std::string text = ReadFile(path);
+    ASSERT_TRUE(WholeLines(text, lines)) << "torn last line";
+    std::vector<std::string> expected;
+    ASSERT_TRUE(WholeLines(HeaderLine(true) + Rows(1, 46), expected));
+    // The file holds the rows in order, each whole, the rows of the full moment partly
+    // missing, and the recording went on once there was room again.
+    size_t next = 0;
+    for (const std::string& line : lines) {
+        while (next < expected.size() && expected[next] != line) {
+            ++next;
+        }
+        ASSERT_LT(next, expected.size()) << "unexpected line: " << line;
+        ++next;
+    }
+    EXPECT_LT(lines.size(), expected.size());
+    EXPECT_EQ(text.substr(0, (HeaderLine(true) + Rows(1, 3)).size()),
+              HeaderLine(true) + Rows(1, 3));
+    EXPECT_EQ(text.substr(text.size() - Rows(44, 46).size()), Rows(44, 46));
+}
+
+}  // namespace
+}  // namespace velmora
