@@ -1,7 +1,6 @@
 #include "velmora_dlg.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>

@@ -26,7 +26,6 @@
 #include "serial/serial_port.h"
 
 class QComboBox;
-class QLabel;
 
 namespace velmora {
 
