@@ -100,8 +100,10 @@ TEST_F(AppTest, EscapeRunsTheOrderlyClose) {
     EXPECT_EQ(sim->ReceivedCount(), sent);
 }
 
-// The program closes the orderly way on SIGTERM, quickly and with exit code 0.
-TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
+class SignalTest : public AppTest, public ::testing::WithParamInterface<int> {};
+
+// The program closes the orderly way on SIGTERM and SIGINT, quickly and with exit code 0.
+TEST_P(SignalTest, ClosesWithinTwoSeconds) {
     const std::string link = LinkPath("sigterm");
     auto sim = StartSim("sigterm", {});
     WriteConfig(PollingConfig(link));
@@ -114,12 +116,17 @@ TEST_F(AppTest, SigtermClosesWithinTwoSeconds) {
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= 3; }, 10000));
     const auto start = std::chrono::steady_clock::now();
-    ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
+    ::kill(static_cast<pid_t>(velmora.processId()), GetParam());
     ASSERT_TRUE(velmora.waitForFinished(5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 // SIGTERM while start-up shows a message box (the saved port does not open): the box
 // goes, the window closes the orderly way, exit code 0.
