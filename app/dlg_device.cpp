@@ -1,9 +1,7 @@
-// The tool-side choices (Model, Protocol, Mode lists, Connect), the device configuration
-// buttons, and the settings load.
+// The tool-side choices (Model, Protocol, Mode lists, Connect) and the settings load.
 #include <QComboBox>
 
 #include "app/control_ids.h"
-#include "app/string_table.h"
 #include "app/velmora_dlg.h"
 
 namespace velmora {
@@ -149,24 +147,6 @@ void CVelmoraDlg::OnConnect() {
         SendReadRequest();
     }
     settings_.SetString(QStringLiteral("ADDR"), addressText_);
-}
-
-void CVelmoraDlg::DropPendingCommand() {
-    shared_.pendingConfig = 0;
-    shared_.pendingKind = static_cast<int>(ConfigKind::None);
-}
-
-// The device configuration commands arrive with their own work; the buttons exist.
-void CVelmoraDlg::OnSetBaud() {}
-void CVelmoraDlg::OnSetOutputRate() {}
-void CVelmoraDlg::OnSetAddress() {}
-void CVelmoraDlg::OnSetParity() {}
-void CVelmoraDlg::OnSave() {}
-
-void CVelmoraDlg::OnConfigAcknowledged() {
-    DropPendingCommand();
-    ShowMessage(LoadString(kStrOperationSuccessful), QStringLiteral("Message"),
-                QMessageBox::NoIcon);
 }
 
 }  // namespace velmora

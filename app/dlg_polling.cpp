@@ -124,15 +124,12 @@ void CVelmoraDlg::PollCycle() {
     TxFrame frame;
     const int protocol = shared_.protocolIndex;
     const uint8_t address = shared_.busAddress;
-    bool built = false;
-    if (shared_.pendingConfig != 0) {
-        const auto kind = static_cast<ConfigKind>(shared_.pendingKind.load());
-        built = BuildPendingCommand(protocol, kind, shared_.pendingValue, address, frame);
-    } else {
+    // A pending command takes the place of the read request; one without a frame (Save is
+    // not repeated) holds polling up until it is acknowledged or dropped.
+    if (!config_.PendingFrame(protocol, address, frame)) {
         BuildReadRequest(protocol, shared_.modelIndex, address, frame);
-        built = true;
     }
-    if (built) {
+    if (frame.length > 0) {
         pollWorker_.SendToUi(this, [this, frame] { OnWorkerFrame(frame); });
     }
 }

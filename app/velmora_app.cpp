@@ -1,11 +1,13 @@
 #include "velmora_app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include "app/control_ids.h"
 #include "app/ini_file.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
@@ -50,6 +52,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
 
     // Hooks for unattended runs (the demo measurement, screenshots).
+    using QOption = QCommandLineOption;
     QCommandLineParser parser;
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
                                        QStringLiteral("Close the window after MS milliseconds."),
@@ -57,7 +60,17 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     const QCommandLineOption grab(QStringLiteral("grab"),
                                   QStringLiteral("Save a picture of the window when closing."),
                                   QStringLiteral("FILE"));
-    parser.addOptions({quitAfter, grab});
+    const QOption recordAfter(QStringLiteral("record-after"),
+                              QStringLiteral("Press Start after MS milliseconds (0: before any "
+                                             "data is received)."),
+                              QStringLiteral("MS"));
+    const QOption stopRecordAfter(QStringLiteral("stop-record-after"),
+                                  QStringLiteral("Press Stop after MS milliseconds."),
+                                  QStringLiteral("MS"));
+    const QOption unitAfter(QStringLiteral("unit-ms2-after"),
+                            QStringLiteral("Click the m/s2 unit button after MS milliseconds."),
+                            QStringLiteral("MS"));
+    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter});
     parser.addHelpOption();
     parser.process(application);
 
@@ -98,6 +111,26 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
             QApplication::closeAllWindows();
         });
     }
+    // Hooks for unattended recordings (the recording figures, the demo check).
+    const auto click = [&dialog](int id) {
+        if (auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id))) {
+            button->click();
+        }
+    };
+    const auto clickAfter = [&](const QOption& option, int id) {
+        if (!parser.isSet(option)) {
+            return;
+        }
+        const int ms = parser.value(option).toInt();
+        if (ms <= 0) {
+            click(id);  // before the first received byte is handled
+        } else {
+            QTimer::singleShot(ms, &dialog, [click, id] { click(id); });
+        }
+    };
+    clickAfter(recordAfter, kCtlStartStop);
+    clickAfter(unitAfter, kCtlUnitMs2);
+    clickAfter(stopRecordAfter, kCtlStartStop);
     dialog.exec();
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
+#include "app/window_views.h"
 #include "record/record_file_path.h"
 
 namespace velmora {
@@ -24,7 +25,8 @@ CVelmoraDlg::CVelmoraDlg(DlgOptions options, QWidget* parent)
     : QDialog(parent),
       options_(std::move(options)),
       settings_(QDir(options_.configDir).filePath(QStringLiteral("Config.ini"))),
-      languageIndex_(options_.languageIndex) {
+      languageIndex_(options_.languageIndex),
+      recorder_(options_.recorderOptions) {
     CreateWindowPhase();
     if (options_.createControls) {
         options_.createControls(this, languageIndex_);
@@ -48,6 +50,8 @@ void CVelmoraDlg::CreateWindowPhase() {
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = measurements_.sampleStore;
     dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
+    measurements_.SetRowSink(&recorder_);
+    ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);
     autoModeName_ = LoadString(kStrAutoOutput);
     openFailedText_ = LoadString(kStrOpenFailed);
@@ -225,6 +229,9 @@ void CVelmoraDlg::LayoutControls(int, int) {
         return;
     }
     CaptureLogoRect();
+    if (ValueListView* list = ValueList()) {
+        list->FitColumns();
+    }
 }
 
 void CVelmoraDlg::OpenSavedPortOrScan() {
@@ -233,12 +240,6 @@ void CVelmoraDlg::OpenSavedPortOrScan() {
     } else if (portsToScan_ != 0) {
         ScanPorts();
     }
-}
-
-void CVelmoraDlg::ComposeRecordFilePath() {
-    recordFilePath_ = QString::fromStdString(BuildRecordFilePath(
-        dataPath_.toStdString(), modelName_.toStdString(), QDateTime::currentSecsSinceEpoch()));
-    SetControlText(kCtlRecordPath, recordFilePath_);
 }
 
 void CVelmoraDlg::done(int result) {
@@ -253,7 +254,10 @@ void CVelmoraDlg::OrderlyClose() {
     closing_ = true;
     shared_.workerRun = false;
     pollWorker_.Stop();
+    // No more rows; what the buffers hold is written out before the window goes.
     measurements_.SetRowSink(nullptr);
+    recorder_.Finish();
+    recording_ = false;
     for (QTimer* timer : timers_) {
         timer->stop();
     }
@@ -322,6 +326,14 @@ void CVelmoraDlg::OnTimer(int id) {
 
 QWidget* CVelmoraDlg::Control(int id) const {
     return findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+}
+
+ValueListView* CVelmoraDlg::ValueList() const {
+    return dynamic_cast<ValueListView*>(Control(kCtlValueList));
+}
+
+ChartView* CVelmoraDlg::Chart() const {
+    return dynamic_cast<ChartView*>(Control(kCtlChart));
 }
 
 QComboBox* CVelmoraDlg::Combo(int id) const {

@@ -16,16 +16,23 @@
 #include "app/ini_file.h"
 #include "app/poll_worker.h"
 #include "app/shared_settings.h"
+#include "protocol/config_commands.h"
 #include "protocol/frequency_estimator.h"
 #include "protocol/measurements.h"
 #include "protocol/rate_meter.h"
 #include "protocol/receive_link.h"
 #include "protocol/receivers.h"
 #include "protocol/tx_frame.h"
+#include "record/csv_recorder.h"
 #include "serial/log_box.h"
 #include "serial/serial_port.h"
 
 class QComboBox;
+
+namespace velmora {
+class ValueListView;
+class ChartView;
+}  // namespace velmora
 
 namespace velmora {
 
@@ -48,6 +55,11 @@ struct DlgOptions {
     std::function<QStringList()> systemPorts;
     // Shows a message box and returns when it is closed; a modal QMessageBox when not set.
     std::function<void(const UserMessage&)> showMessage;
+    // The folder picker of Browse: the chosen folder, or empty when cancelled; the system's
+    // folder dialog when not set.
+    std::function<QString(const QString& title)> chooseFolder;
+    // The recorder's timings (tests shorten them).
+    CsvRecorderOptions recorderOptions;
 };
 
 // The controller's states as the user meets them.
@@ -89,6 +101,12 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     int measuredRate() const { return rateMeter_.measuredRate; }
     bool timerActive(int id) const { return timers_[id]->isActive(); }
     const CIniFile& settings() const { return settings_; }
+    const ConfigCommands& config() const { return config_; }
+    int pollPeriodMs() const { return shared_.pollPeriodMs; }
+    const QString& addressText() const { return addressText_; }
+    bool recording() const { return recording_; }
+    bool unitIsG() const { return unitIsG_; }
+    const CsvRecorder& recorder() const { return recorder_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -182,6 +200,8 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnSetAddress();
     void OnSetParity();
     void OnSave();
+    void SendPendingCommand();
+    void SendUiFrame();
     void DropPendingCommand();
 
     // Display.
@@ -195,6 +215,11 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnLanguageRadio();
     void OnStartStop();
     void OnBrowse();
+    void ConnectRecorder();
+    void OnRecordPathChanged(const QString& path);
+    void OnRecordFailure(const QString& path, const QString& reason);
+    ValueListView* ValueList() const;
+    ChartView* Chart() const;
     void SetLabelText(int id, const QString& text);
     void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
     void PostMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
@@ -258,9 +283,14 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     QSize screenSize_;
     QRect logoRect_;
 
+    // Device configuration: the one command in progress.
+    ConfigCommands config_;
+
     // Recording.
     QString dataPath_;
     QString recordFilePath_;
+    bool recording_ = false;
+    CsvRecorder recorder_;
 
     bool closing_ = false;
     bool started_ = false;

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 
 #include "app/string_table.h"
+#include "ui/chart_ctrl.h"
+#include "ui/my_list_ctrl.h"
 #include "ui/template_table.h"
 
 namespace velmora {
@@ -30,7 +32,7 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
                              : QString();
     switch (control.kind) {
         case ControlKind::Chart:
-            return new QCustomPlot(parent);
+            return new CChartCtrl(parent);
         case ControlKind::Label:
         case ControlKind::LabelRight:
         case ControlKind::LabelCentre:
@@ -57,7 +59,7 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
             return button;
         }
         case ControlKind::ListView:
-            return new QTableWidget(parent);
+            return new CMyListCtrl(parent);
         case ControlKind::Frame: {
             auto* frame = new QFrame(parent);
             frame->setFrameShape(QFrame::NoFrame);
