@@ -124,8 +124,8 @@ void CVelmoraDlg::PollCycle() {
     TxFrame frame;
     const int protocol = shared_.protocolIndex;
     const uint8_t address = shared_.busAddress;
-    // A pending command takes the place of the read request; one without a frame (Save is
-    // not repeated) holds polling up until it is acknowledged or dropped.
+    // A pending command takes the place of the read request until it is acknowledged or
+    // dropped.
     if (!config_.PendingFrame(protocol, address, frame)) {
         BuildReadRequest(protocol, shared_.modelIndex, address, frame);
     }

@@ -50,11 +50,10 @@ void CVelmoraDlg::OnStartStop() {
 
 void CVelmoraDlg::OnBrowse() {
     const QString title = QStringLiteral("Please select the data storage path");
-    const QString folder =
-        options_.chooseFolder
-            ? options_.chooseFolder(title)
-            : QFileDialog::getExistingDirectory(nullptr, title, QDir::homePath(),
-                                                QFileDialog::ShowDirsOnly);
+    const QString folder = options_.chooseFolder
+                               ? options_.chooseFolder(title)
+                               : QFileDialog::getExistingDirectory(nullptr, title, QDir::homePath(),
+                                                                   QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty()) {
         dataPath_ = QDir::toNativeSeparators(folder);
         settings_.SetString(QStringLiteral("PATH"), dataPath_);

@@ -95,8 +95,16 @@ bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame
     if (pendingConfig_.load() == 0) {
         return false;
     }
-    BuildPendingCommand(protocolIndex, pendingKind(), pendingValue_.load(), busAddress, frame);
-    return true;
+    const ConfigKind kind = pendingKind();
+    if (kind == ConfigKind::Save && protocolIndex == kTazu68) {
+        // Repeated like the others: a Save the transmit gate refused would otherwise stop
+        // polling for good.
+        BuildSaveCommand(busAddress, frame);
+        return true;
+    }
+    // A command without a frame in this protocol is never acknowledged; it does not hold
+    // the read requests up.
+    return BuildPendingCommand(protocolIndex, kind, pendingValue_.load(), busAddress, frame);
 }
 
 }  // namespace velmora

@@ -58,8 +58,9 @@ class ConfigCommands {
     // Connect and the Mode list drop whatever is pending.
     void Drop();
 
-    // What the poll worker sends this cycle: true while a command is pending (even one
-    // that has no frame, such as Save, which then holds polling up).
+    // What the poll worker sends this cycle: true and the frame while a command is pending
+    // (Save included); false when nothing is pending or the pending command has no frame in
+    // this protocol (Set parity with Tazu_68), so the read request goes out.
     bool PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const;
 
   private:

@@ -255,5 +255,13 @@
         <source>The serial port %1 is gone (%2). The connection has been closed.</source>
         <translation>串口 %1 已断开（%2），连接已关闭。</translation>
     </message>
+    <message>
+        <source>Invalid address</source>
+        <translation>地址无效</translation>
+    </message>
+    <message>
+        <source>The recording cannot be saved to %1: %2</source>
+        <translation>数据无法保存到 %1：%2</translation>
+    </message>
 </context>
 </TS>

@@ -90,6 +90,8 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.createControls = CreateTemplateControls;
     options.systemPorts = [] { return QStringList(); };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
+    options.chooseFolder = chooseFolder_;
+    options.recorderOptions = recorderOptions_;
     dlg_ = std::make_unique<CVelmoraDlg>(std::move(options));
     dlg_->show();
     return *dlg_;

@@ -44,6 +44,9 @@ class AppTest : public ::testing::Test {
     void CloseWindow();
 
     QTemporaryDir dir_;
+    // Given to the next window: the recorder's timings and the answer of the folder picker.
+    CsvRecorderOptions recorderOptions_;
+    std::function<QString(const QString& title)> chooseFolder_;
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;
 };

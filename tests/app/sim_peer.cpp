@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,9 +56,45 @@ void SimPeer::Kill() {
 
 void SimPeer::Stop() {
     if (pid_ > 0) {
+        ::kill(pid_, SIGCONT);
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    }
+}
+
+bool SimPeer::Freeze() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    const std::string syscallPath = "/proc/" + std::to_string(pid_) + "/syscall";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        ::kill(pid_, SIGSTOP);
+        // Stopped once /proc shows state T; then it must be inside its wait.
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            if (state == "T" || state == "t") {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::ifstream syscall(syscallPath);
+        long number = -1;
+        syscall >> number;
+        if (number == SYS_ppoll) {
+            return true;
+        }
+        ::kill(pid_, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+void SimPeer::Thaw() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGCONT);
     }
 }
 

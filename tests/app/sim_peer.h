@@ -23,6 +23,11 @@ class SimPeer {
     void Kill();
     // SIGTERM: the simulator ends the orderly way.
     void Stop();
+    // SIGSTOP at rest: the simulator is stopped while it waits (in ppoll), so every frame
+    // its log names has gone to the line and nothing more comes. Thaw() continues it.
+    bool Freeze();
+    void Thaw();
+    pid_t pid() const { return pid_; }
 
     std::vector<std::string> LogLines() const;
     // Hex of every frame the sensor received ("rx" lines, and those ignored because the

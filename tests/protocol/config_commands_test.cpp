@@ -86,17 +86,32 @@ TEST(ConfigCommandsTest, OutputRateInBothModes) {
     EXPECT_EQ(commands.pendingConfig(), 2);
 }
 
-TEST(ConfigCommandsTest, SaveHoldsPollingUntilAcknowledged) {
+// A Save that the transmit gate refused must not hold polling up for good: the worker
+// repeats it like every other command until it is acknowledged.
+TEST(ConfigCommandsTest, SaveRepeatedUntilAcknowledged) {
     ConfigCommands commands;
     TxFrame frame;
     EXPECT_FALSE(commands.Save(kModbus03, 1, frame));
     ASSERT_TRUE(commands.Save(kTazu68, 1, frame));
     EXPECT_EQ(Of(frame), (Bytes{0x68, 0x04, 0x01, 0x53, 0x58}));
     TxFrame cycle;
-    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));  // pending, but no frame to repeat
-    EXPECT_EQ(cycle.size(), 0u);
-    commands.Drop();
+    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));
+    EXPECT_EQ(Of(cycle), (Bytes{0x68, 0x04, 0x01, 0x53, 0x58}));
+    EXPECT_TRUE(commands.Acknowledged().complete);
     EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
+}
+
+// Set parity has no Tazu_68 frame: pending, it never comes back, so it does not stop the
+// worker's read requests.
+TEST(ConfigCommandsTest, CommandWithoutFrameDoesNotHoldPolling) {
+    ConfigCommands commands;
+    TxFrame frame;
+    commands.SetParity(kTazu68, 2, 1, frame);
+    EXPECT_EQ(frame.size(), 0u);
+    EXPECT_EQ(commands.pendingConfig(), 1);
+    TxFrame cycle;
+    EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
+    EXPECT_EQ(cycle.size(), 0u);
 }
 
 }  // namespace
