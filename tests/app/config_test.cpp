@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 #include <algorithm>
 
 #include "app/control_ids.h"
+#include "app/velmora_app.h"
 #include "app_fixture.h"
 
 namespace velmora::test {
@@ -273,6 +275,27 @@ TEST_F(AppTest, OutputRateWhilePollingSetsThePollPeriod) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// The port cannot be opened again at the new baud rate: the connection closes, the user
+// is told, and the success message follows.
+TEST_F(AppTest, ReopenFailureAfterBaudAcknowledgement) {
+    auto sim = StartSim("sensor", {"--protocol", "Tazu_68"});
+    WriteConfig(SensorConfig(LinkPath("sensor"), 0));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }, 10000));
+    Select(dlg, kCtlDeviceBaud, 3);
+    Click(dlg, kCtlSetBaud);
+    // Before the acknowledgement is handled, COM1 stops naming a device.
+    WriteConfig(SensorConfig(LinkPath("gone"), 0));
+    ASSERT_TRUE(WaitUntil([&] { return messages_.size() >= 2; }, 10000));
+    EXPECT_EQ(messages_[0].text, "Serial port open failed");
+    EXPECT_EQ(messages_[0].caption, "Message");
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(messages_[1].text, "Operation successful !");
+    EXPECT_FALSE(dlg.portOpen());
+    EXPECT_EQ(dlg.State(), DlgState::Idle);
+    EXPECT_TRUE(dlg.workerSuspended());
+}
+
 // Set address with a value of 255 or more, or with text that is no number, says so and
 // sends nothing.
 class InvalidAddressTest : public AppTest, public ::testing::WithParamInterface<const char*> {};
@@ -295,6 +318,17 @@ TEST_P(InvalidAddressTest, SaysInvalidAddress) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, InvalidAddressTest,
                          ::testing::Values("255", "999", "abc", "", "1x", "-3"));
+
+TEST_F(AppTest, InvalidAddressInChinese) {
+    QTranslator translator;
+    ASSERT_TRUE(InstallLanguage(0, translator));
+    CVelmoraDlg& dlg = OpenWindow(0);
+    SetText(dlg, kCtlNewAddress, "256");
+    Click(dlg, kCtlSetAddress);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, QString::fromUtf8("地址无效"));
+    EXPECT_EQ(messages_[0].caption, "Message");
+}
 
 // The Protocol list offers Save with Tazu_68 and Set parity with Modbus.
 TEST_F(AppTest, ProtocolListShowsItsButtons) {
