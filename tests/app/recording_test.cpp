@@ -255,6 +255,31 @@ TEST_F(RecordingTest, BrowseMovesTheRecording) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// A file past the size limit is continued in a new one, which begins with its header; the
+// path box follows.
+TEST_F(RecordingTest, RotationShownInThePathBox) {
+    recorderOptions_.rotateAbove = 4000;
+    CVelmoraDlg& dlg = OpenStreaming(100);
+    Button(dlg, kCtlStartStop)->click();
+    const QString first = dlg.recordFilePath();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.recordFilePath() != first; }, 10000));
+    auto* box = qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath));
+    EXPECT_EQ(box->text(), dlg.recordFilePath());
+    EXPECT_EQ(dlg.recordFilePath().toStdString(), dlg.recorder().FilePath());
+    const size_t sent = FreezeSensor();
+    Button(dlg, kCtlStartStop)->click();
+    dlg.close();
+    size_t rows = 0;
+    for (const QString& file : CsvFiles(dataPath_)) {
+        const auto lines = CsvLines(file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), kHeaderG) << file.toStdString();
+        rows += lines.size() - HeaderCount(lines);
+    }
+    EXPECT_GE(CsvFiles(dataPath_).size(), 2);
+    EXPECT_EQ(rows, sent);
+}
+
 // A folder that cannot be made (a file stands in its way) is said once, naming the path
 // and the reason, however many chunks fail.
 TEST_F(RecordingTest, UnwritableFolderSaidOnce) {

@@ -121,6 +121,10 @@ TEST_P(ValueListLabelTest, RowsAndAxisTitle) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->LeftAxisTitle(), QString::fromUtf8(c.axisTitle));
     EXPECT_EQ(dlg.unitIsG(), c.unit != Unit::Ms2);
+    // The model is stored and names the next recording file.
+    const QString code = models->itemText(c.model);
+    EXPECT_EQ(dlg.modelName(), code);
+    EXPECT_NE(ReadConfig().find("MODEL=" + code.toStdString()), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, ValueListLabelTest, ::testing::ValuesIn(kLabelCases),
