@@ -154,21 +154,20 @@ void CVelmoraDlg::OnPortSelected(int) {
 
 bool CVelmoraDlg::ReopenWithBaud(int baud) {
     baudRate_ = baud;
-    serialPort_.ShutdownPort();
-    if (OpenPort()) {
-        return true;
-    }
-    EnterClosedState();
-    ShowMessage(QStringLiteral("Serial port open failed"), kMessageCaption, QMessageBox::Warning);
-    return false;
+    return ReopenWithLineSettings();
 }
 
 bool CVelmoraDlg::ReopenWithParity(char parity) {
     parityLetter_ = parity;
+    return ReopenWithLineSettings();
+}
+
+bool CVelmoraDlg::ReopenWithLineSettings() {
     serialPort_.ShutdownPort();
     if (OpenPort()) {
         return true;
     }
+    // This failure text stays English in both languages.
     EnterClosedState();
     ShowMessage(QStringLiteral("Serial port open failed"), kMessageCaption, QMessageBox::Warning);
     return false;

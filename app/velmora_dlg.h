@@ -159,6 +159,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     bool OpenPort();
     bool ReopenWithBaud(int baud);
     bool ReopenWithParity(char parity);
+    bool ReopenWithLineSettings();
     void EnterConnectedState();
     void EnterClosedState();
     void ReadBusAddress();
