@@ -6,6 +6,7 @@
 # unit was switched.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/freeze_sim.sh"
 log="${TMPDIR:-/tmp}/velmora-demo-sim.log"
 before=$(date +%s)
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/run.sh" --demo --record-after 0 --unit-ms2-after 4000 --stop-record-after 9000 \
@@ -20,14 +21,7 @@ for _ in $(seq 1200); do
 done
 [[ -n $tool && -n $sim ]] || { echo "demo did not start" >&2; exit 1; }
 sleep 8
-# Freeze the sensor while it waits in ppoll (syscall 271), so its log and the line agree.
-for _ in $(seq 1000); do
-  kill -STOP "$sim"
-  sleep 0.01
-  [[ $(cut -d' ' -f1 "/proc/$sim/syscall") == 271 ]] && break
-  kill -CONT "$sim"
-  sleep 0.003
-done
+freeze_sim "$sim"
 while kill -0 "$tool" 2>/dev/null; do sleep 0.1; done
 sent=$(grep -c '^tx ' "$log" || true)
 kill -CONT "$sim" || true

@@ -9,6 +9,7 @@
 set -euo pipefail
 mode=$1 seconds=$2 rate=$3 work=$4
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/freeze_sim.sh"
 bin="$root/build/stage/bin"
 rm -rf "$work" && mkdir -p "$work/bin" "$work/config" "$work/data"
 link="$work/sensor"
@@ -42,15 +43,7 @@ QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" "$bin/velmora" "$
   >"$work/velmora.out" 2>&1 &
 tool=$!
 sleep $((seconds - 1))
-# Frozen while it waits in ppoll (syscall 271 on x86-64): every frame its log names is on
-# the line.
-for _ in $(seq 1000); do
-  kill -STOP "$sim"
-  sleep 0.01
-  [[ $(cut -d' ' -f1 "/proc/$sim/syscall") == 271 ]] && break
-  kill -CONT "$sim"
-  sleep 0.003
-done
+freeze_sim "$sim"
 if [[ $mode == sigterm ]]; then
   sleep 1
   # The program itself (the child of time), not time.
