@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
+#include "record/chunk_writer.h"
 
 namespace velmora {
 
@@ -48,6 +50,7 @@ bool LoadSkin(const QString& configDir) {
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 int CVelmoraApp::Run(const ControlFactory& createControls) {
+    IgnoreFileSizeSignal();
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
 
@@ -70,7 +73,10 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     const QOption unitAfter(QStringLiteral("unit-ms2-after"),
                             QStringLiteral("Click the m/s2 unit button after MS milliseconds."),
                             QStringLiteral("MS"));
-    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter});
+    const QOption countsAtExit(QStringLiteral("counts-at-exit"),
+                               QStringLiteral("Print the measurements published and the "
+                                              "Miscount on standard output when closing."));
+    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, countsAtExit});
     parser.addHelpOption();
     parser.process(application);
 
@@ -132,6 +138,10 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     clickAfter(unitAfter, kCtlUnitMs2);
     clickAfter(stopRecordAfter, kCtlStartStop);
     dialog.exec();
+    if (parser.isSet(countsAtExit)) {
+        std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),
+                    dialog.link().missCountText.c_str());
+    }
     return 0;
 }
 
