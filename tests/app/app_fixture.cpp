@@ -82,13 +82,22 @@ std::string AppTest::ReadConfig() const {
     return file.readAll().toStdString();
 }
 
+void AppTest::StartVelmora(QProcess& velmora, const QStringList& arguments) {
+    velmora.setWorkingDirectory(Root() + "/bin");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    velmora.setProcessEnvironment(environment);
+    velmora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    velmora.start(QStringLiteral(VELMORA_PROGRAM), arguments);
+}
+
 CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     DlgOptions options;
     options.configDir = dir_.filePath(QStringLiteral("config"));
     options.programFilePath = dir_.filePath(QStringLiteral("bin/velmora"));
     options.languageIndex = languageIndex;
     options.createControls = CreateTemplateControls;
-    options.systemPorts = [] { return QStringList(); };
+    options.systemPorts = [this] { return systemPorts_; };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
     options.chooseFolder = chooseFolder_;
     options.recorderOptions = recorderOptions_;
