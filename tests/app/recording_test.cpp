@@ -1,15 +1,18 @@
 // Recording from the window: Start/Stop, the unit header, Browse, every way of closing,
 // and a folder that cannot be written; the rows are counted against the frames the
 // virtual sensor sent.
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+
 #include <csignal>
 
 #include "app/control_ids.h"
@@ -95,11 +98,21 @@ class RecordingTest : public AppTest {
         EXPECT_TRUE(dlg.portOpen());
         return dlg;
     }
-    // The sensor stops sending, and the window takes in what is still on the line.
-    size_t FreezeSensor() {
+    // The sensor stops sending, and the window takes in what is still on the line: every
+    // frame sent becomes one measurement published after `publishedBefore`. Returns the
+    // number of frames sent.
+    size_t FreezeSensor(const CVelmoraDlg& dlg, unsigned long long publishedBefore) {
         EXPECT_TRUE(sim_->Freeze());
-        Pump(800);
-        return sim_->Sent().size();
+        const size_t sent = sim_->Sent().size();
+        const auto published = [&] {
+            return dlg.measurements().PublishedCount() - publishedBefore;
+        };
+        // Under load the window may still be reading for a while.
+        EXPECT_TRUE(WaitUntil([&] { return published() >= sent; }, 10000))
+            << "the window took in " << published() << " of " << sent << " frames";
+        Pump(50);
+        EXPECT_EQ(published(), sent);
+        return sent;
     }
 
     std::unique_ptr<SimPeer> sim_;
@@ -110,6 +123,7 @@ class RecordingTest : public AppTest {
 // frame sent, the g header first, the m/s2 header where the unit was switched.
 TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
     CVelmoraDlg& dlg = OpenStreaming(200);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     QPushButton* startStop = Button(dlg, kCtlStartStop);
     startStop->click();
     EXPECT_EQ(startStop->text(), "Stop");
@@ -127,7 +141,7 @@ TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
             return !lines.empty() && lines.back() != kHeaderMs2 && HeaderCount(lines) == 2;
         },
         10000));
-    const size_t sent = FreezeSensor();
+    const size_t sent = FreezeSensor(dlg, publishedBefore);
     startStop->click();
     EXPECT_EQ(startStop->text(), "Start");
     EXPECT_FALSE(dlg.recording());
@@ -164,10 +178,11 @@ class CloseWriteOutTest : public RecordingTest, public ::testing::WithParamInter
 TEST_P(CloseWriteOutTest, EveryRowWritten) {
     recorderOptions_.sleepPeriod = std::chrono::seconds(60);
     CVelmoraDlg& dlg = OpenStreaming(200);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     Button(dlg, kCtlStartStop)->click();
     const QString path = dlg.recordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 60; }, 10000));
-    const size_t sent = FreezeSensor();
+    const size_t sent = FreezeSensor(dlg, publishedBefore);
     switch (GetParam()) {
         case CloseWay::StopButton:
             Button(dlg, kCtlStartStop)->click();
@@ -206,11 +221,7 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     dataPath_ = Root() + "/data";
     WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
     QProcess velmora;
-    velmora.setWorkingDirectory(Root() + "/bin");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    velmora.setProcessEnvironment(environment);
-    velmora.start(QStringLiteral(VELMORA_PROGRAM), {"--record-after", "0"});
+    StartVelmora(velmora, {"--record-after", "0"});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
@@ -223,6 +234,34 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(RowCount(files[0]), sent);
     EXPECT_EQ(CsvLines(files[0]).front(), kHeaderG);
+}
+
+// A file size limit (ulimit -f) ends no program and tears no row: the write that does not
+// fit fails and is taken back, as on a full disk.
+TEST_F(RecordingTest, FileSizeLimitEndsNoProgramAndTearsNoRow) {
+    constexpr rlim_t kLimit = 120000;  // room for the first chunk of rows, not the second
+    sim_ = StartSim("sensor", {"--mode", "auto", "--rate", "100"});
+    dataPath_ = Root() + "/data";
+    WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
+    QProcess velmora;
+    velmora.setChildProcessModifier([] {
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "10000"});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    ASSERT_TRUE(velmora.waitForFinished(30000));
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+    const QStringList files = CsvFiles(dataPath_);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_LE(QFileInfo(files[0]).size(), static_cast<qint64>(kLimit));
+    const auto lines = CsvLines(files[0]);  // fails the test on a torn last line
+    ASSERT_GE(lines.size(), 100u);
+    EXPECT_EQ(lines.front(), kHeaderG);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 22) << lines[i];
+    }
 }
 
 // Browse while recording: the folder becomes PATH, the path box shows the new file, which
@@ -260,13 +299,14 @@ TEST_F(RecordingTest, BrowseMovesTheRecording) {
 TEST_F(RecordingTest, RotationShownInThePathBox) {
     recorderOptions_.rotateAbove = 4000;
     CVelmoraDlg& dlg = OpenStreaming(100);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     Button(dlg, kCtlStartStop)->click();
     const QString first = dlg.recordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return dlg.recordFilePath() != first; }, 10000));
     auto* box = qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath));
     EXPECT_EQ(box->text(), dlg.recordFilePath());
     EXPECT_EQ(dlg.recordFilePath().toStdString(), dlg.recorder().FilePath());
-    const size_t sent = FreezeSensor();
+    const size_t sent = FreezeSensor(dlg, publishedBefore);
     Button(dlg, kCtlStartStop)->click();
     dlg.close();
     size_t rows = 0;

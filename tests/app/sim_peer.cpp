@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -17,7 +18,7 @@ namespace velmora::test {
 
 SimPeer::SimPeer(const std::string& link, const std::string& logPath,
                  const std::vector<std::string>& options)
-    : logPath_(logPath) {
+    : link_(link), logPath_(logPath) {
     std::vector<std::string> args = {VELMORA_SIM_PROGRAM, "--link", link, "--log", logPath};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -49,8 +50,7 @@ SimPeer::~SimPeer() {
 void SimPeer::Kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        Reap();
     }
 }
 
@@ -58,9 +58,24 @@ void SimPeer::Stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGCONT);
         ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        Reap();
     }
+}
+
+// The test log shows how the simulator ended (its standard error goes there already).
+void SimPeer::Reap() {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid_, &status, 0);
+    if (ended != pid_) {
+        std::fprintf(stderr, "velmora-sim %d: cannot wait for it\n", static_cast<int>(pid_));
+    } else if (WIFEXITED(status)) {
+        std::fprintf(stderr, "velmora-sim %d (%s): exit code %d\n", static_cast<int>(pid_),
+                     link_.c_str(), WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "velmora-sim %d (%s): ended by signal %d\n", static_cast<int>(pid_),
+                     link_.c_str(), WTERMSIG(status));
+    }
+    pid_ = -1;
 }
 
 bool SimPeer::Freeze() {

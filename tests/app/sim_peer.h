@@ -38,6 +38,9 @@ class SimPeer {
     bool LogHas(const std::string& text) const;
 
   private:
+    void Reap();
+
+    std::string link_;
     std::string logPath_;
     pid_t pid_ = -1;
     bool started_ = false;
