@@ -94,6 +94,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     DlgOptions options;
     options.configDir = configDir;
     options.programFilePath = QCoreApplication::applicationFilePath();
+    options.pictureDir = QDir::current().absoluteFilePath(QStringLiteral("../picture"));
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
