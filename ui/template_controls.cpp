@@ -62,6 +62,7 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
             return new CToolbarDlg(parent);
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal, parent);
+            slider->setRange(0, 100);  // a track bar's default range
             slider->setTickPosition(QSlider::NoTicks);
             return slider;
         }

@@ -22,8 +22,9 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : QWidget(parent), toolBar_(new QToolB
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolBar_->setObjectName(QStringLiteral("chartToolbar"));
     // Flat buttons close together, so the twelve fit above the chart.
-    toolBar_->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
-                                           "QToolButton { padding: 1px; margin: 0px; }"));
+    toolBar_->setStyleSheet(
+        QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+                       "QToolButton { padding: 1px; margin: 0px; }"));
     for (int command : kToolbarCommands) {
         QAction* action = toolBar_->addAction(ToolbarIcon(command), QString());
         action->setData(command);
