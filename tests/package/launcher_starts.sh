@@ -28,7 +28,7 @@ mkdir -p "$home/run"
 chmod 700 "$home/run"
 chown -R nobody:nogroup "$home"
 installed_program=$root/usr/lib/velmora/bin/velmora
-installed_skin=$root/usr/share/velmora/config/skin.qss
+installed_skin=$root/usr/share/velmora/skin.qss
 
 failures=0
 fail() {
@@ -75,7 +75,7 @@ expect_started first
 check_tree "$tree"
 cmp -s "$installed_skin" "$tree/config/skin.qss" || fail "the default skin was not copied"
 
-# Second start: the user's skin and settings stay, a stale program copy is renewed.
+# Second start: the skin the user changed stays, a stale program copy is renewed.
 echo "/* the user's own */" >>"$tree/config/skin.qss"
 cp "$tree/config/skin.qss" "$tmp/user-skin.qss"
 echo "stale" >"$tree/bin/velmora"

@@ -37,7 +37,7 @@ dpkg-deb -x "$deb" "$root"
 for file in usr/bin/velmora usr/bin/velmora-cli usr/bin/velmora-sim usr/lib/velmora/bin/velmora; do
     [[ -f $root/$file && -x $root/$file ]] || fail "$file missing or not executable"
 done
-[[ -f $root/usr/share/velmora/config/skin.qss ]] || fail "the default skin is missing"
+[[ -f $root/usr/share/velmora/skin.qss ]] || fail "the default skin is missing"
 
 desktop=$root/usr/share/applications/velmora.desktop
 if [[ -f $desktop ]]; then
