@@ -83,7 +83,11 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     const QOption unitAfter(QStringLiteral("unit-ms2-after"),
                             QStringLiteral("Click the m/s2 unit button after MS milliseconds."),
                             QStringLiteral("MS"));
-    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter});
+    const QOption spectrumAfter(QStringLiteral("spectrum-after"),
+                                QStringLiteral("Switch the chart to the spectrum view after MS "
+                                               "milliseconds."),
+                                QStringLiteral("MS"));
+    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter});
     parser.addHelpOption();
     parser.process(application);
 
@@ -115,6 +119,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     DlgOptions options;
     options.configDir = configDir;
     options.programFilePath = QCoreApplication::applicationFilePath();
+    options.pictureDir = QDir::current().absoluteFilePath(QStringLiteral("../picture"));
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
@@ -153,6 +158,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     clickAfter(recordAfter, kCtlStartStop);
     clickAfter(unitAfter, kCtlUnitMs2);
     clickAfter(stopRecordAfter, kCtlStartStop);
+    clickAfter(spectrumAfter, kCtlViewSwitch);
     dialog.exec();
     return 0;
 }

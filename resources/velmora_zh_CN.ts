@@ -263,5 +263,13 @@
         <source>The recording cannot be saved to %1: %2</source>
         <translation>数据无法保存到 %1：%2</translation>
     </message>
+    <message>
+        <source>Time domain</source>
+        <translation>时域</translation>
+    </message>
+    <message>
+        <source>Frequency domain</source>
+        <translation>频域</translation>
+    </message>
 </context>
 </TS>
