@@ -48,7 +48,7 @@ bool LoadSkin(const QString& configDir) {
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    const QDir renderings(QStringLiteral(":/icons"));
+    const QDir renderings(QStringLiteral(":/window-icon"));
     for (const QString& name : renderings.entryList(QDir::Files)) {
         icon.addFile(renderings.filePath(name));
     }
