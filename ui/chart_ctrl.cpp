@@ -70,15 +70,15 @@ void DrawRaisedEdge(QPainter& painter, const QRect& rect, const QPalette& palett
 }  // namespace
 
 CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListener_(this) {
-    // Lines without antialiasing and without sorting; cursors and labels get layers of
-    // their own so that moving them redraws only them.
+    // Lines without antialiasing and without sorting. Point labels sit above the series;
+    // the cursors go on the topmost layer, which has a buffer of its own, so that moving
+    // them redraws only them. Two buffers in all keep each paint cheap.
     setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeItems);
-    setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    setPlottingHints(QCP::phCacheLabels);
     addLayer(QStringLiteral("labels"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    addLayer(QStringLiteral("cursors"), layer(QStringLiteral("labels")), QCustomPlot::limAbove);
-    cursorLayer_ = layer(QStringLiteral("cursors"));
-    cursorLayer_->setMode(QCPLayer::lmBuffered);
-    layer(QStringLiteral("labels"))->setMode(QCPLayer::lmBuffered);
+    cursorLayer_ = layer(QStringLiteral("overlay"));
+    // The chart paints every pixel of itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionRectMode(QCP::srmZoom);
     setMouseTracking(true);
 }
