@@ -226,6 +226,10 @@ void CChartCtrl::RestoreAutomaticRange() {
     }
     if (any) {
         rescaleAxes(true);
+        // A little room above and below, so peaks do not touch the border.
+        const QCPRange values = yAxis->range();
+        const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
+        yAxis->setRange(values.lower - room, values.upper + room);
     }
     Refresh();
 }
