@@ -29,14 +29,11 @@ void CVelmoraDlg::RefreshValues() {
     }
 }
 
-void CVelmoraDlg::SetUpChart() {
-    if (ChartView* chart = Chart()) {
-        chart->ShowUnit(unitIsG_);
-    }
-}
-
 void CVelmoraDlg::OnDisplayTimer() {
     RefreshValues();
+    if (chartView_ == 0) {
+        DrawWaveforms(measurements_.sampleStore);
+    }
 }
 
 void CVelmoraDlg::OnRateTimer() {
@@ -54,6 +51,7 @@ void CVelmoraDlg::OnSpectrumTimer() {
 }
 
 void CVelmoraDlg::OnLogFlushTimer() {
+    UpdateReadouts();
     logBox_.Flush(link_.trafficLog);
 }
 

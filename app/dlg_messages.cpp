@@ -65,6 +65,4 @@ void CVelmoraDlg::ConfigAcknowledged() {
         this, [this] { OnConfigAcknowledged(); }, Qt::QueuedConnection);
 }
 
-void CVelmoraDlg::OnRefreshChart() {}
-
 }  // namespace velmora

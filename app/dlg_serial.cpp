@@ -214,6 +214,7 @@ void CVelmoraDlg::EnterClosedState() {
     KillTimer(kTimerDisplay);
     KillTimer(kTimerModeDetect);
     drawing_ = false;
+    AttachPointLabels();
     frozenSamples_ = measurements_.sampleStore;
     PauseWorker();
     pollingActive_ = false;

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -47,12 +48,24 @@ bool LoadSkin(const QString& configDir) {
     return true;
 }
 
+QIcon ApplicationIcon() {
+    QIcon icon;
+    const QDir renderings(QStringLiteral(":/window-icon"));
+    for (const QString& name : renderings.entryList(QDir::Files)) {
+        icon.addFile(renderings.filePath(name));
+    }
+    return icon;
+}
+
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 int CVelmoraApp::Run(const ControlFactory& createControls) {
     IgnoreFileSizeSignal();
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
+    // The desktop entry names the icon for the task bar (Wayland matches the entry by name).
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Hooks for unattended runs (the demo measurement, screenshots).
     using QOption = QCommandLineOption;
@@ -73,10 +86,15 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     const QOption unitAfter(QStringLiteral("unit-ms2-after"),
                             QStringLiteral("Click the m/s2 unit button after MS milliseconds."),
                             QStringLiteral("MS"));
+    const QOption spectrumAfter(QStringLiteral("spectrum-after"),
+                                QStringLiteral("Switch the chart to the spectrum view after MS "
+                                               "milliseconds."),
+                                QStringLiteral("MS"));
     const QOption countsAtExit(QStringLiteral("counts-at-exit"),
                                QStringLiteral("Print the measurements published and the "
                                               "Miscount on standard output when closing."));
-    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, countsAtExit});
+    parser.addOptions(
+        {quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter, countsAtExit});
     parser.addHelpOption();
     parser.process(application);
 
@@ -91,18 +109,28 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     // shows a message box closes the box, and the window then closes right after start-up.
     UnixSignalWatcher signalWatcher;
     bool closeRequested = false;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application,
-                     [&closeRequested] {
-                         closeRequested = true;
-                         QApplication::closeAllWindows();
-                     });
+    const auto requestClose = [&closeRequested] {
+        closeRequested = true;
+        QApplication::closeAllWindows();
+    };
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application, requestClose);
+    // The same for --quit-after while start-up shows a message box (for example a saved
+    // port this user may not open), so that an unattended run never waits for a click.
+    QTimer startupQuit;
+    startupQuit.setSingleShot(true);
+    QObject::connect(&startupQuit, &QTimer::timeout, &application, requestClose);
+    if (parser.isSet(quitAfter)) {
+        startupQuit.start(parser.value(quitAfter).toInt());
+    }
 
     DlgOptions options;
     options.configDir = configDir;
     options.programFilePath = QCoreApplication::applicationFilePath();
+    options.pictureDir = QDir::current().absoluteFilePath(QStringLiteral("../picture"));
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
+    startupQuit.stop();
     if (closeRequested) {
         dialog.done(QDialog::Rejected);
         return 0;
@@ -137,6 +165,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     clickAfter(recordAfter, kCtlStartStop);
     clickAfter(unitAfter, kCtlUnitMs2);
     clickAfter(stopRecordAfter, kCtlStartStop);
+    clickAfter(spectrumAfter, kCtlViewSwitch);
     dialog.exec();
     if (parser.isSet(countsAtExit)) {
         std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),

@@ -132,6 +132,10 @@ void CVelmoraDlg::BindControls() {
     onClick(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
     onClick(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
     onClick(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
+    onClick(kCtlViewSwitch, &CVelmoraDlg::OnViewSwitch);
+    if (auto* slider = qobject_cast<QSlider*>(Control(kCtlDrawLength))) {
+        connect(slider, &QSlider::valueChanged, this, &CVelmoraDlg::OnDrawLengthSlider);
+    }
     if (QComboBox* address = Combo(kCtlAddress); address && address->lineEdit()) {
         connect(address->lineEdit(), &QLineEdit::textEdited, this,
                 &CVelmoraDlg::ShowAddressValidity);
@@ -163,15 +167,11 @@ void CVelmoraDlg::FormatCurrentRecord() {
     measurements_.valueTexts.Format(measurements_.record, measurements_.freSource);
 }
 
-void CVelmoraDlg::CreateColoursAndFonts() {}
-
 void CVelmoraDlg::SetUpBitmapButtons() {}
 
 // The skin is the application's style sheet, loaded at start; the named skin objects are
 // properties the controls carry from their creation.
 void CVelmoraDlg::ApplySkin() {}
-
-void CVelmoraDlg::CreateToolbarHost() {}
 
 void CVelmoraDlg::RegisterTooltips() {
     static constexpr struct {
@@ -231,6 +231,9 @@ void CVelmoraDlg::LayoutControls(int, int) {
     CaptureLogoRect();
     if (ValueListView* list = ValueList()) {
         list->FitColumns();
+    }
+    if (ToolbarView* toolbar = Toolbar()) {
+        toolbar->FitButtons();
     }
 }
 
@@ -330,10 +333,6 @@ QWidget* CVelmoraDlg::Control(int id) const {
 
 ValueListView* CVelmoraDlg::ValueList() const {
     return dynamic_cast<ValueListView*>(Control(kCtlValueList));
-}
-
-ChartView* CVelmoraDlg::Chart() const {
-    return dynamic_cast<ChartView*>(Control(kCtlChart));
 }
 
 QComboBox* CVelmoraDlg::Combo(int id) const {

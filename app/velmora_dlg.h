@@ -32,6 +32,8 @@ class QComboBox;
 namespace velmora {
 class ValueListView;
 class ChartView;
+class ToolbarView;
+class ViewSwitchView;
 }  // namespace velmora
 
 namespace velmora {
@@ -48,7 +50,8 @@ struct UserMessage {
 struct DlgOptions {
     QString configDir;        // holds Config.ini and skin.qss ("../config" seen from bin/)
     QString programFilePath;  // the program file; "data" beside its folder is the default
-    int languageIndex = 1;    // 0 Chinese, 1 English
+    QString pictureDir = QStringLiteral("../picture");  // where saved charts go
+    int languageIndex = 1;                              // 0 Chinese, 1 English
     // Creates every control of the window as a child of the dialog.
     std::function<void(QWidget* dialog, int languageIndex)> createControls;
     // The serial devices the system lists; Qt SerialPort's list when not set.
@@ -107,6 +110,11 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     bool recording() const { return recording_; }
     bool unitIsG() const { return unitIsG_; }
     const CsvRecorder& recorder() const { return recorder_; }
+    bool drawing() const { return drawing_; }
+    int drawLength() const { return drawLength_; }
+    int chartView() const { return chartView_; }
+    const SampleStore& frozenSamples() const { return frozenSamples_; }
+    FrequencyEstimator& estimator() { return estimator_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -176,6 +184,19 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnConfigAcknowledged();
     void OnRefreshChart();
 
+    // The chart.
+    void DrawWaveforms(const SampleStore& store);
+    void RedrawStoppedView();
+    void OnDrawLengthSlider(int position);
+    void OnViewSwitch();
+    void OnChartCommand(int command);
+    void OnStartDrawing();
+    void OnStopDrawing();
+    void AttachPointLabels();
+    void ToggleSeries(int axis);
+    void UpdateReadouts();
+    void ExportPicture();
+
     // Polling and output modes.
     void OnModeDetectTimer();
     void OnModeDecideTimer();
@@ -223,6 +244,8 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     QString BacklogMegabytes() const;
     ValueListView* ValueList() const;
     ChartView* Chart() const;
+    ToolbarView* Toolbar() const;
+    ViewSwitchView* ViewSwitch() const;
     void SetLabelText(int id, const QString& text);
     void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
     void PostMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <functional>
 
 namespace velmora {
 
 class Measurements;
+class SampleStore;
+class FrequencyEstimator;
+struct MeasurementRecord;
 
 // The value list as the controller drives it. The widget that shows it lives with the
 // other widgets; the controller finds it among its controls and talks to it through this.
@@ -23,12 +28,106 @@ class ValueListView {
     virtual void FitColumns() = 0;
 };
 
-// The chart as far as the unit switch reaches it: the left axis names the unit.
+// The chart's switches, as the tool bar toggles them and its tips tell.
+struct ChartFlags {
+    std::array<bool, 3> showAxis{true, true, true};  // X, Y, Z series drawn
+    bool crossHairOff = true;
+    bool xRulerOff = true;  // the horizontal ruler (a y position)
+    bool yRulerOff = true;  // the vertical ruler (an x position)
+    bool leftAxisShown = true;
+    bool bottomAxisShown = true;
+};
+
+// The chart: waveforms or spectra of the three axes, cursors, rulers, point labels and
+// its picture. The controller decides when and from which data; the chart draws.
 class ChartView {
   public:
     virtual ~ChartView() = default;
+    // Once, while the window is initialised: axes, colours, titles; no series.
+    virtual void SetUpChart(bool unitIsG) = 0;
     virtual void ShowUnit(bool unitIsG) = 0;
     virtual QString LeftAxisTitle() const = 0;
+    // "Count" in the time view, "Frequecy (HZ)" in the spectrum view.
+    virtual void ShowBottomTitle(bool spectrumView) = 0;
+    virtual QString BottomAxisTitle() const = 0;
+
+    // Refreshes asked for between a suspend and its resume are drawn once, at the last
+    // resume.
+    virtual void SuspendRefresh() = 0;
+    virtual void ResumeRefresh() = 0;
+
+    // Replace every series by the shown axes' newest `drawLength` samples, or by their
+    // spectra; the drawn extremes go into the record's max and min fields.
+    virtual void DrawWaveforms(const SampleStore& store, int drawLength,
+                               MeasurementRecord& record) = 0;
+    virtual void DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) = 0;
+
+    virtual const ChartFlags& Flags() const = 0;
+    // The axis has been drawn at least once.
+    virtual bool EverDrawn(int axis) const = 0;
+    // Clears the show flag and removes the axis's series if the chart still holds it.
+    virtual void HideSeries(int axis) = 0;
+    // Sets the show flag; the caller redraws.
+    virtual void ShowSeries(int axis) = 0;
+    // While drawing is stopped: a click on a point of a shown series labels it.
+    virtual void AttachPointLabels() = 0;
+
+    virtual void ToggleCrossHair() = 0;
+    virtual void ToggleXRuler() = 0;
+    virtual void ToggleYRuler() = 0;
+    virtual void ToggleBottomAxis() = 0;
+    virtual void ToggleLeftAxis() = 0;
+    virtual void ShowMousePointer() = 0;
+
+    // The four readout texts from the cursors' current positions.
+    virtual std::array<QString, 4> ReadoutTexts(bool spectrumView, unsigned measuredRate) = 0;
+
+    // Saves an 800 x 360 picture of the chart without cursors into `folder`, named after the
+    // model and the local time; the path written, or empty when it could not be written.
+    virtual QString ExportPicture(const QString& folder, const QString& modelName) = 0;
+};
+
+// Suspends a chart's refreshing for a scope: what is asked for meanwhile is drawn once.
+class ChartRefreshBatch {
+  public:
+    explicit ChartRefreshBatch(ChartView* chart) : chart_(chart) {
+        if (chart_ != nullptr) {
+            chart_->SuspendRefresh();
+        }
+    }
+    ~ChartRefreshBatch() {
+        if (chart_ != nullptr) {
+            chart_->ResumeRefresh();
+        }
+    }
+    ChartRefreshBatch(const ChartRefreshBatch&) = delete;
+    ChartRefreshBatch& operator=(const ChartRefreshBatch&) = delete;
+
+  private:
+    ChartView* chart_;
+};
+
+// The chart tool bar: twelve command buttons with tips that follow the chart's state.
+class ToolbarView {
+  public:
+    virtual ~ToolbarView() = default;
+    // `onCommand` gets each pressed button's command id; `tipOf` gives a button's tip at
+    // the moment it is shown.
+    virtual void SetUpToolbar(std::function<void(int command)> onCommand,
+                              std::function<QString(int command)> tipOf) = 0;
+    // Renews every tip and accessible name after a state change.
+    virtual void RefreshTips() = 0;
+    // After each layout: the host grows to show every button.
+    virtual void FitButtons() = 0;
+};
+
+// The time/frequency view switch.
+class ViewSwitchView {
+  public:
+    virtual ~ViewSwitchView() = default;
+    // The half under the mouse: 0 the time tab, 1 the frequency tab.
+    virtual int HoverHalf() const = 0;
+    virtual void ShowView(int chartView) = 0;
 };
 
 }  // namespace velmora

@@ -295,5 +295,13 @@
         <source>%1 rows of the recording are lost: %2 could not be written while more than %3 MB of rows were waiting.</source>
         <translation>记录丢失 %1 行：%2 无法写入，且待写数据超过 %3 MB。</translation>
     </message>
+    <message>
+        <source>Time domain</source>
+        <translation>时域</translation>
+    </message>
+    <message>
+        <source>Frequency domain</source>
+        <translation>频域</translation>
+    </message>
 </context>
 </TS>

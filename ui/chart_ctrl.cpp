@@ -1,18 +1,369 @@
 #include "chart_ctrl.h"
 
+#include <qdrawutil.h>
+#include <QDir>
+#include <QPainter>
+#include <algorithm>
+#include <ctime>
+
+#include "protocol/frequency_estimator.h"
+#include "protocol/measurement_record.h"
+#include "protocol/sample_store.h"
+#include "ui/chart_model.h"
 #include "ui/value_list_model.h"
 
 namespace velmora {
+namespace {
 
-CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent) {}
+const QColor kSeriesColours[3] = {QColor(255, 0, 0), QColor(0, 139, 0), QColor(0, 0, 0)};
+const QColor kGridColour(189, 189, 189);
+const QColor kCrossHairColour(85, 85, 85);
+const QColor kRulerColour(160, 82, 45);
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 360;
+constexpr int kEdgeWidth = 2;
+
+QFont TitleFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(10.5);
+    font.setItalic(false);
+    font.setBold(false);
+    font.setUnderline(false);
+    return font;
+}
+
+void StyleAxis(QCPAxis* axis) {
+    axis->setBasePen(QPen(Qt::black));
+    axis->setTickPen(QPen(Qt::black));
+    axis->setSubTickPen(QPen(Qt::black));
+    axis->setTickLabelColor(Qt::black);
+    axis->grid()->setPen(QPen(kGridColour, 1, Qt::DotLine));
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+    axis->setLabelColor(Qt::black);
+    axis->setLabelFont(TitleFont());
+}
+
+// The border of the plot area: the top and right axes without ticks or labels.
+void StyleBorderAxis(QCPAxis* axis) {
+    axis->setVisible(true);
+    axis->setBasePen(QPen(Qt::black));
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+    axis->grid()->setVisible(false);
+}
+
+// The smallest and largest y of the points just drawn.
+void StoreExtremes(const double* y, int count, MeasurementRecord& record, int axis) {
+    if (count <= 0) {
+        return;
+    }
+    const auto [low, high] = std::minmax_element(y, y + count);
+    record.min[axis] = *low;
+    record.max[axis] = *high;
+}
+
+// The inner raised edge of the control, drawn over a picture of it.
+void DrawRaisedEdge(QPainter& painter, const QRect& rect, const QPalette& palette) {
+    qDrawShadePanel(&painter, rect, palette, false, kEdgeWidth / 2);
+}
+
+}  // namespace
+
+CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListener_(this) {
+    // Lines without antialiasing and without sorting. Point labels sit above the series;
+    // the cursors go on the topmost layer, which has a buffer of its own, so that moving
+    // them redraws only them. Two buffers in all keep each paint cheap.
+    setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeItems);
+    setPlottingHints(QCP::phCacheLabels);
+    addLayer(QStringLiteral("labels"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    cursorLayer_ = layer(QStringLiteral("overlay"));
+    // The chart paints every pixel of itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSelectionRectMode(QCP::srmZoom);
+    setMouseTracking(true);
+}
+
+CChartCtrl::~CChartCtrl() {
+    // The cursors and labels remove their items while the plot still exists.
+    crossHair_.reset();
+    xRuler_.reset();
+    yRuler_.reset();
+    pointLabelListener_.Forget();
+}
+
+void CChartCtrl::SetUpChart(bool unitIsG) {
+    SuspendRefresh();
+    StyleAxis(xAxis);
+    StyleAxis(yAxis);
+    StyleBorderAxis(xAxis2);
+    StyleBorderAxis(yAxis2);
+    setBackground(Qt::white);
+    axisRect()->setBackground(Qt::white);
+    yAxis->setLabel(QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG)));
+    xAxis->setLabel(QStringLiteral("Count"));
+    legend->setVisible(false);
+    Refresh();
+    ResumeRefresh();
+}
 
 void CChartCtrl::ShowUnit(bool unitIsG) {
     yAxis->setLabel(QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG)));
-    replot(QCustomPlot::rpQueuedReplot);
+    Refresh();
 }
 
 QString CChartCtrl::LeftAxisTitle() const {
     return yAxis->label();
+}
+
+void CChartCtrl::ShowBottomTitle(bool spectrumView) {
+    xAxis->setLabel(spectrumView ? QStringLiteral("Frequecy (HZ)") : QStringLiteral("Count"));
+    Refresh();
+}
+
+QString CChartCtrl::BottomAxisTitle() const {
+    return xAxis->label();
+}
+
+void CChartCtrl::SuspendRefresh() {
+    ++suspendDepth_;
+}
+
+void CChartCtrl::ResumeRefresh() {
+    if (suspendDepth_ > 0 && --suspendDepth_ == 0 && refreshPending_) {
+        refreshPending_ = false;
+        ++replotCount_;
+        replot();
+    }
+}
+
+void CChartCtrl::Refresh() {
+    if (suspendDepth_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
+    ++replotCount_;
+    replot();
+}
+
+void CChartCtrl::RemoveAllSeries() {
+    pointLabelListener_.Forget();
+    clearGraphs();
+}
+
+QCPGraph* CChartCtrl::NewSeries(int axis) {
+    QCPGraph* series = addGraph(xAxis, yAxis);
+    series->setPen(QPen(kSeriesColours[axis], 1));
+    series->setAntialiased(false);
+    series->setSelectable(QCP::stNone);
+    seriesIds_[axis] = nextSeriesId_++;
+    series->setProperty("seriesId", seriesIds_[axis]);
+    return series;
+}
+
+QCPGraph* CChartCtrl::HeldSeries(int axis) const {
+    if (seriesIds_[axis] == 0) {
+        return nullptr;
+    }
+    for (int i = 0; i < graphCount(); ++i) {
+        if (graph(i)->property("seriesId").toInt() == seriesIds_[axis]) {
+            return graph(i);
+        }
+    }
+    return nullptr;
+}
+
+void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
+                               MeasurementRecord& record) {
+    const int count = std::clamp(drawLength, 0, SampleStore::kHistory);
+    const double* x = store.xValues().data();
+    SuspendRefresh();
+    RemoveAllSeries();
+    QVector<QCPGraphData> points(count);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!flags_.showAxis[axis]) {
+            continue;
+        }
+        const double* y = store.Newest(axis, count);
+        for (int i = 0; i < count; ++i) {
+            points[i] = QCPGraphData(x[i], y[i]);
+        }
+        NewSeries(axis)->data()->set(points, true);
+        StoreExtremes(y, count, record, axis);
+    }
+    RestoreAutomaticRange();
+    ResumeRefresh();
+}
+
+void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) {
+    const int count = std::clamp(spectra.fftLength() / 2, 0, FrequencyEstimator::kAxisBins);
+    const double* x = spectra.freqAxis().data();
+    SuspendRefresh();
+    RemoveAllSeries();
+    QVector<QCPGraphData> points(count);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!flags_.showAxis[axis]) {
+            continue;
+        }
+        const double* y = spectra.spectrum(axis).data();
+        for (int i = 0; i < count; ++i) {
+            points[i] = QCPGraphData(x[i], y[i]);
+        }
+        NewSeries(axis)->data()->set(points, true);
+        if (count > 0) {
+            StoreExtremes(y, count, record, axis);
+            record.min[axis] = 0;
+        }
+    }
+    RestoreAutomaticRange();
+    ResumeRefresh();
+}
+
+// Both axes follow the shown series' data; without any they keep their range.
+void CChartCtrl::RestoreAutomaticRange() {
+    bool any = false;
+    for (int i = 0; i < graphCount(); ++i) {
+        any = any || !graph(i)->data()->isEmpty();
+    }
+    if (any) {
+        rescaleAxes(true);
+        // A little room above and below, so peaks do not touch the border.
+        const QCPRange values = yAxis->range();
+        const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
+        yAxis->setRange(values.lower - room, values.upper + room);
+    }
+    Refresh();
+}
+
+void CChartCtrl::HideSeries(int axis) {
+    flags_.showAxis[axis] = false;
+    if (QCPGraph* series = HeldSeries(axis)) {
+        removeGraph(series);
+        Refresh();
+    }
+}
+
+void CChartCtrl::AttachPointLabels() {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!flags_.showAxis[axis]) {
+            continue;
+        }
+        if (QCPGraph* series = HeldSeries(axis)) {
+            pointLabelListener_.Attach(series);
+        }
+    }
+}
+
+void CChartCtrl::ToggleCrossHair() {
+    SuspendRefresh();
+    if (flags_.crossHairOff) {
+        pointerHidden_ = true;
+        flags_.crossHairOff = false;
+        crossHair_ = std::make_unique<CChartCrossHairCursor>(this, cursorLayer_, kCrossHairColour);
+    } else {
+        pointerHidden_ = false;
+        flags_.crossHairOff = true;
+        crossHair_.reset();
+    }
+    UpdatePointerShape(mapFromGlobal(QCursor::pos()));
+    Refresh();
+    ResumeRefresh();
+}
+
+void CChartCtrl::ToggleXRuler() {
+    flags_.xRulerOff = !SwitchRuler(xRuler_, CChartDragLineCursor::Orientation::Horizontal, rulerY_,
+                                    xRulerListener_);
+}
+
+void CChartCtrl::ToggleYRuler() {
+    if (flags_.yRulerOff) {
+        rulerX_ = 5.0;  // the sixth sample number
+        yRulerListener_.lastX = rulerX_;
+        yRulerListener_.lastY = rulerY_;
+    }
+    flags_.yRulerOff = !SwitchRuler(yRuler_, CChartDragLineCursor::Orientation::Vertical, rulerX_,
+                                    yRulerListener_);
+}
+
+bool CChartCtrl::SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
+                             CChartDragLineCursor::Orientation orientation, double position,
+                             CCustomCursorListener& listener) {
+    SuspendRefresh();
+    const bool on = !ruler;
+    if (on) {
+        ruler =
+            std::make_unique<CChartDragLineCursor>(this, cursorLayer_, orientation, kRulerColour);
+        ruler->SetPosition(position);
+        ruler->AddListener(&listener);
+    } else {
+        if (draggedRuler_ == ruler.get()) {
+            draggedRuler_ = nullptr;
+        }
+        ruler.reset();
+    }
+    Refresh();
+    ResumeRefresh();
+    return on;
+}
+
+void CChartCtrl::ToggleBottomAxis() {
+    flags_.bottomAxisShown = !flags_.bottomAxisShown;
+    xAxis->setVisible(flags_.bottomAxisShown);
+    Refresh();
+}
+
+void CChartCtrl::ToggleLeftAxis() {
+    flags_.leftAxisShown = !flags_.leftAxisShown;
+    yAxis->setVisible(flags_.leftAxisShown);
+    Refresh();
+}
+
+void CChartCtrl::ShowMousePointer() {
+    pointerHidden_ = false;
+    UpdatePointerShape(mapFromGlobal(QCursor::pos()));
+}
+
+std::array<QString, 4> CChartCtrl::ReadoutTexts(bool spectrumView, unsigned measuredRate) {
+    rulerX_ = yRulerListener_.lastX;
+    rulerY_ = xRulerListener_.lastY;
+    ReadoutInput input;
+    input.rulerX = rulerX_;
+    input.rulerY = rulerY_;
+    if (crossHair_) {
+        input.crossX = crossHair_->x();
+        input.crossY = crossHair_->y();
+    }
+    input.spectrumView = spectrumView;
+    input.measuredRate = measuredRate;
+    const std::array<std::string, 4> texts = velmora::ReadoutTexts(input);
+    return {QString::fromStdString(texts[0]), QString::fromStdString(texts[1]),
+            QString::fromStdString(texts[2]), QString::fromStdString(texts[3])};
+}
+
+// The picture has its own size and layout; the cursors are drawn on the screen only.
+QString CChartCtrl::ExportPicture(const QString& folder, const QString& modelName) {
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        return {};
+    }
+    const QString path = dir.filePath(
+        QString::fromStdString(PictureFileName(modelName.toStdString(), std::time(nullptr))));
+    cursorLayer_->setVisible(false);
+    QPixmap picture = toPixmap(kPictureWidth, kPictureHeight);
+    cursorLayer_->setVisible(true);
+    {
+        QPainter painter(&picture);
+        DrawRaisedEdge(painter, picture.rect(), palette());
+    }
+    // Drawing the picture laid the chart out for its size; lay it out for the screen again.
+    ++replotCount_;
+    replot();
+    return picture.save(path, "PNG") ? path : QString();
+}
+
+void CChartCtrl::paintEvent(QPaintEvent* event) {
+    QCustomPlot::paintEvent(event);
+    QPainter painter(this);
+    DrawRaisedEdge(painter, rect(), palette());
 }
 
 }  // namespace velmora

@@ -2,18 +2,105 @@
 
 #include <qcustomplot.h>
 
+#include <array>
+#include <memory>
+
 #include "app/window_views.h"
+#include "ui/chart_cursors.h"
+#include "ui/series_mouse_listener.h"
 
 namespace velmora {
 
-// The chart widget; the waveform and spectrum drawing builds on it.
+// The chart: three line series (X red, Y dark green, Z black) over the sample number or
+// the frequency, on QCustomPlot. Every rebuild replaces the series and is drawn once.
+// Left-button drag of a rectangle zooms, right-button drag pans, a double click gives the
+// automatic range back; the next rebuild takes the automatic range again anyway.
 class CChartCtrl : public QCustomPlot, public ChartView {
     Q_OBJECT
   public:
     explicit CChartCtrl(QWidget* parent = nullptr);
+    ~CChartCtrl() override;
 
+    void SetUpChart(bool unitIsG) override;
     void ShowUnit(bool unitIsG) override;
     QString LeftAxisTitle() const override;
+    void ShowBottomTitle(bool spectrumView) override;
+    QString BottomAxisTitle() const override;
+    void SuspendRefresh() override;
+    void ResumeRefresh() override;
+    void DrawWaveforms(const SampleStore& store, int drawLength,
+                       MeasurementRecord& record) override;
+    void DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) override;
+    const ChartFlags& Flags() const override { return flags_; }
+    bool EverDrawn(int axis) const override { return seriesIds_[axis] != 0; }
+    void HideSeries(int axis) override;
+    void ShowSeries(int axis) override { flags_.showAxis[axis] = true; }
+    void AttachPointLabels() override;
+    void ToggleCrossHair() override;
+    void ToggleXRuler() override;
+    void ToggleYRuler() override;
+    void ToggleBottomAxis() override;
+    void ToggleLeftAxis() override;
+    void ShowMousePointer() override;
+    std::array<QString, 4> ReadoutTexts(bool spectrumView, unsigned measuredRate) override;
+    QString ExportPicture(const QString& folder, const QString& modelName) override;
+
+    // The series the chart holds for an axis, or nullptr when it was never drawn or has
+    // been removed since.
+    QCPGraph* HeldSeries(int axis) const;
+    const CChartCrossHairCursor* crossHair() const { return crossHair_.get(); }
+    const CChartDragLineCursor* xRuler() const { return xRuler_.get(); }
+    const CChartDragLineCursor* yRuler() const { return yRuler_.get(); }
+    const CCustomSeriesMouseListener& pointLabelListener() const { return pointLabelListener_; }
+    bool pointerHidden() const { return pointerHidden_; }
+    int replotCount() const { return replotCount_; }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Removes every series and the labels on them.
+    void RemoveAllSeries();
+    QCPGraph* NewSeries(int axis);
+    void Refresh();
+    void RestoreAutomaticRange();
+    void ReplotCursors();
+    void UpdatePointerShape(const QPointF& position);
+    CChartDragLineCursor* RulerNear(const QPointF& position) const;
+    // Creates the ruler at `position` with its listener, or removes it; true when it is on.
+    bool SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
+                     CChartDragLineCursor::Orientation orientation, double position,
+                     CCustomCursorListener& listener);
+
+    ChartFlags flags_;
+    std::array<int, 3> seriesIds_{};  // the series created last per axis; 0: none yet
+    int nextSeriesId_ = 1;
+    int suspendDepth_ = 0;
+    bool refreshPending_ = false;
+    int replotCount_ = 0;
+
+    QCPLayer* cursorLayer_ = nullptr;
+    std::unique_ptr<CChartCrossHairCursor> crossHair_;
+    std::unique_ptr<CChartDragLineCursor> xRuler_;
+    std::unique_ptr<CChartDragLineCursor> yRuler_;
+    CCustomCursorListener xRulerListener_;
+    CCustomCursorListener yRulerListener_;
+    CCustomSeriesMouseListener pointLabelListener_;
+    double rulerX_ = 0;
+    double rulerY_ = 0;
+    bool pointerHidden_ = false;
+
+    // Mouse gestures of our own: dragging a ruler, panning with the right button.
+    CChartDragLineCursor* draggedRuler_ = nullptr;
+    bool panning_ = false;
+    QPointF panStart_;
+    QCPRange panStartX_;
+    QCPRange panStartY_;
 };
 
 }  // namespace velmora

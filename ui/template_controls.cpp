@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +15,11 @@
 #include <QTableWidget>
 
 #include "app/string_table.h"
+#include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
 #include "ui/my_list_ctrl.h"
 #include "ui/template_table.h"
+#include "ui/toolbar_dlg.h"
 
 namespace velmora {
 namespace {
@@ -53,20 +54,15 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
         }
         case ControlKind::PushButton:
             return new QPushButton(text, parent);
-        case ControlKind::ViewSwitch: {
-            auto* button = new QPushButton(parent);
-            button->setFlat(true);
-            return button;
-        }
+        case ControlKind::ViewSwitch:
+            return new CBmpButton(parent);
         case ControlKind::ListView:
             return new CMyListCtrl(parent);
-        case ControlKind::Frame: {
-            auto* frame = new QFrame(parent);
-            frame->setFrameShape(QFrame::NoFrame);
-            return frame;
-        }
+        case ControlKind::ToolbarHost:
+            return new CToolbarDlg(parent);
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal, parent);
+            slider->setRange(0, 100);  // a track bar's default range
             slider->setTickPosition(QSlider::NoTicks);
             return slider;
         }

@@ -159,7 +159,7 @@ constexpr TemplateControl kControls[] = {
      false,
      false,
      nullptr},
-    {kCtlToolbarArea, K::Frame, {343, 97, 175, 11}, kSame, nullptr, false, false, nullptr},
+    {kCtlToolbarArea, K::ToolbarHost, {343, 97, 175, 11}, kSame, nullptr, false, false, nullptr},
     {kCtlParityCaption,
      K::Label,
      {164, 51, 22, 8},

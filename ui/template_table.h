@@ -12,9 +12,9 @@ enum class ControlKind {
     DropList,     // drop-down list
     EditCombo,    // editable drop-down
     PushButton,
-    ViewSwitch,  // the owner-drawn time/frequency switch
-    ListView,    // the value list
-    Frame,       // the tool bar area
+    ViewSwitch,   // the owner-drawn time/frequency switch
+    ListView,     // the value list
+    ToolbarHost,  // the host of the chart tool bar
     Slider,
     Radio,      // a radio button; `groupStart` begins a new group
     Edit,       // single-line edit

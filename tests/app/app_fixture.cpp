@@ -48,7 +48,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 void AppTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    for (const char* folder : {"bin", "config", "data"}) {
+    for (const char* folder : {"bin", "config", "data", "picture"}) {
         QDir(dir_.path()).mkpath(QString::fromLatin1(folder));
     }
 }
@@ -95,6 +95,7 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     DlgOptions options;
     options.configDir = dir_.filePath(QStringLiteral("config"));
     options.programFilePath = dir_.filePath(QStringLiteral("bin/velmora"));
+    options.pictureDir = dir_.filePath(QStringLiteral("picture"));
     options.languageIndex = languageIndex;
     options.createControls = CreateTemplateControls;
     options.systemPorts = [this] { return systemPorts_; };

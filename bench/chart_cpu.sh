@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# CPU share and peak memory of the window with live charts, beside the platform's floor:
+#   bench/chart_cpu.sh [SECONDS] [RATE]        (defaults: 60 s at 1000 frames/s)
+# Under one Xvfb screen, velmora reads one virtual sensor and qtfloor (a bare Qt window
+# that only reads a serial stream) reads another at the same rate, in the same run. Two
+# phases: the time view (waveforms every 300 ms), then the spectrum view (spectra every
+# 500 ms). Each process's utime + stime over the same interval, after a warm-up, gives its
+# share of one core; VmHWM gives velmora's peak resident memory.
+set -euo pipefail
+seconds=${1:-60} rate=${2:-1000}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin="$root/build/stage/bin"
+floor_src="$root/../shared/tools/qtfloor"
+floor_build="$root/build/qtfloor"
+warmup=4
+source "$root/bench/bench_tree.sh"
+
+if [[ ! -x "$floor_build/qtfloor" ]]; then
+  [[ -d $floor_src ]] || { echo "chart_cpu.sh: no qtfloor at $floor_src" >&2; exit 1; }
+  cmake -S "$floor_src" -B "$floor_build" -G Ninja >/dev/null
+  cmake --build "$floor_build" >/dev/null
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+cpu_ticks() {  # utime + stime of a process, in clock ticks
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}
+
+run_phase() {  # run_phase NAME [velmora options...]
+  local name=$1
+  shift
+  local tree="$work/$name"
+  bench_tree "$tree" "$tree/sensor"
+  start_sensor "$tree/sensor" "$rate" "$tree/sim.log"
+  pids+=($!)
+  start_sensor "$tree/floor-sensor" "$rate" "$tree/floor-sim.log"
+  pids+=($!)
+  local total_ms=$(((seconds + warmup + 2) * 1000))
+  (cd "$tree/bin" && exec "$bin/velmora" --quit-after "$total_ms" "$@" >"$tree/velmora.out" 2>&1) &
+  local tool=$!
+  pids+=($tool)
+  "$floor_build/qtfloor" "$tree/floor-sensor" "$total_ms" >"$tree/floor.out" 2>&1 &
+  local floor=$!
+  pids+=($floor)
+  sleep "$warmup"
+  local t0 f0 t1 f1 hwm clk
+  t0=$(cpu_ticks "$tool")
+  f0=$(cpu_ticks "$floor")
+  sleep "$seconds"
+  t1=$(cpu_ticks "$tool")
+  f1=$(cpu_ticks "$floor")
+  hwm=$(awk '/^VmHWM/{print $2}' "/proc/$tool/status")
+  clk=$(getconf CLK_TCK)
+  wait "$tool" || true
+  wait "$floor" || true
+  awk -v name="$name" -v t=$((t1 - t0)) -v f=$((f1 - f0)) -v clk="$clk" -v s="$seconds" \
+      -v hwm="$hwm" -v rate="$rate" 'BEGIN {
+    tool = 100 * t / (clk * s); floor = 100 * f / (clk * s)
+    printf "%-10s %5d frames/s  velmora %5.2f %%  floor %5.2f %%  ratio %4.2f  peak RSS %5.1f MB\n",
+           name, rate, tool, floor, (floor > 0 ? tool / floor : 0), hwm / 1024
+  }'
+}
+
+echo "$seconds s per phase after a ${warmup} s warm-up; CPU as a share of one core"
+run_phase waveforms
+run_phase spectrum --spectrum-after 500

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+#include "app/window_views.h"
+
+namespace velmora {
+
+// The time/frequency view switch: two tabs side by side, the tab of the chosen view dark
+// with white text. The tab under the mouse is darkened by combining a hover mark (grey over
+// that half, white elsewhere) onto the picture with a bitwise AND.
+class CBmpButton : public QAbstractButton, public ViewSwitchView {
+    Q_OBJECT
+  public:
+    explicit CBmpButton(QWidget* parent = nullptr);
+
+    int HoverHalf() const override { return hoverHalf_; }
+    void ShowView(int chartView) override;
+
+    bool hovering() const { return hovering_; }
+    int chartView() const { return chartView_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QSize sizeHint() const override;
+
+  private:
+    void TrackHover(int x);
+    void PrepareImages();
+
+    bool hovering_ = false;
+    bool mousePressed_ = false;  // the coming click comes from the mouse
+    int hoverHalf_ = 0;
+    int chartView_ = 0;
+    QImage viewImages_[2];  // time tab chosen, frequency tab chosen
+    QImage hoverMarks_[2];  // left half, right half
+};
+
+}  // namespace velmora

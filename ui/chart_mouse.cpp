@@ -1,0 +1,129 @@
+// The chart's mouse: ruler dragging, the cross-hair following the pointer, the hidden
+// pointer, point labels, right-button panning and the double click.
+#include <QMouseEvent>
+
+#include "ui/chart_ctrl.h"
+
+namespace velmora {
+namespace {
+
+// How close (in pixels) the pointer must come to a ruler or a point to take it.
+constexpr double kGrabReach = 4.0;
+constexpr double kPointReach = 6.0;
+
+}  // namespace
+
+CChartDragLineCursor* CChartCtrl::RulerNear(const QPointF& position) const {
+    CChartDragLineCursor* nearest = nullptr;
+    double best = kGrabReach;
+    for (CChartDragLineCursor* ruler : {xRuler_.get(), yRuler_.get()}) {
+        if (ruler != nullptr && ruler->PixelDistance(position) <= best) {
+            best = ruler->PixelDistance(position);
+            nearest = ruler;
+        }
+    }
+    return nearest;
+}
+
+void CChartCtrl::mousePressEvent(QMouseEvent* event) {
+    const QPointF position = event->position();
+    if (event->button() == Qt::RightButton) {
+        if (axisRect()->rect().contains(position.toPoint())) {
+            panning_ = true;
+            panStart_ = position;
+            panStartX_ = xAxis->range();
+            panStartY_ = yAxis->range();
+        }
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        if (CChartDragLineCursor* ruler = RulerNear(position)) {
+            draggedRuler_ = ruler;
+            event->accept();
+            return;
+        }
+        QCPGraph* series = nullptr;
+        int pointIndex = -1;
+        if (pointLabelListener_.PointAt(position, kPointReach, series, pointIndex)) {
+            pointLabelListener_.OnMouseEventSeries(
+                CCustomSeriesMouseListener::MouseEvent::LeftPress, position, series, pointIndex);
+        }
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void CChartCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF position = event->position();
+    if (draggedRuler_ != nullptr) {
+        draggedRuler_->DragTo(position);
+        ReplotCursors();
+        event->accept();
+        return;
+    }
+    if (panning_) {
+        const QRect area = axisRect()->rect();
+        const double dx = (position.x() - panStart_.x()) / std::max(1, area.width());
+        const double dy = (position.y() - panStart_.y()) / std::max(1, area.height());
+        xAxis->setRange(panStartX_ - dx * panStartX_.size());
+        yAxis->setRange(panStartY_ + dy * panStartY_.size());
+        replot(QCustomPlot::rpQueuedReplot);
+        event->accept();
+        return;
+    }
+    if (crossHair_ && axisRect()->rect().contains(position.toPoint())) {
+        crossHair_->MoveTo(xAxis->pixelToCoord(position.x()), yAxis->pixelToCoord(position.y()));
+        ReplotCursors();
+    }
+    UpdatePointerShape(position);
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void CChartCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (draggedRuler_ != nullptr && event->button() == Qt::LeftButton) {
+        draggedRuler_ = nullptr;
+        event->accept();
+        return;
+    }
+    if (panning_ && event->button() == Qt::RightButton) {
+        panning_ = false;
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void CChartCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        SuspendRefresh();
+        RestoreAutomaticRange();
+        ResumeRefresh();
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void CChartCtrl::leaveEvent(QEvent* event) {
+    unsetCursor();
+    QCustomPlot::leaveEvent(event);
+}
+
+void CChartCtrl::ReplotCursors() {
+    cursorLayer_->replot();
+}
+
+// Over the plot area the pointer is hidden while the cross-hair asks for it; over a
+// ruler it shows that the ruler can be dragged.
+void CChartCtrl::UpdatePointerShape(const QPointF& position) {
+    const bool inPlot = axisRect()->rect().contains(position.toPoint());
+    if (inPlot && pointerHidden_) {
+        setCursor(Qt::BlankCursor);
+    } else if (CChartDragLineCursor* ruler = RulerNear(position)) {
+        const bool horizontal =
+            ruler->orientation() == CChartDragLineCursor::Orientation::Horizontal;
+        setCursor(horizontal ? Qt::SplitVCursor : Qt::SplitHCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+}  // namespace velmora
