@@ -11,32 +11,18 @@ minutes=${1:?usage: bench/soak.sh MINUTES [WORKDIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${2:-/tmp/velmora-soak-$$}
 source "$root/bench/freeze_sim.sh"
+source "$root/bench/bench_tree.sh"
 bin="$root/build/stage/bin"
 for program in velmora velmora-sim; do
   [[ -x "$bin/$program" ]] || { echo "soak: $bin/$program missing: build first" >&2; exit 2; }
 done
 rate=1000 seed=1 warmup=10
-rm -rf "$work" && mkdir -p "$work/bin" "$work/config" "$work/data"
+rm -rf "$work"
 link="$work/sensor"
-cat >"$work/config/Config.ini" <<INI
-[Config]
-LANGUAGE=EN
-MODEL=VT5300
-PROTOCOL=1
-ADDR=1
-COM=1
-BAUD=2
-PARITY=0
-PATH=$work/data
-[Ports]
-COM1=$link
-INI
-
-"$bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
-  --mode auto --rate "$rate" --bad-checksum 0.05 --drop 0.05 --garbage 0.05 --seed "$seed" \
-  --log "$work/sim.log" &
+bench_tree "$work" "$link"
+start_sensor "$link" "$rate" "$work/sim.log" --bad-checksum 0.05 --drop 0.05 --garbage 0.05 \
+  --seed "$seed"
 sim=$!
-for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
 (cd "$work/bin" && QT_QPA_PLATFORM=offscreen exec "$bin/velmora" --record-after 0 \
   --counts-at-exit >"$work/velmora.out" 2>"$work/velmora.err") &
 tool=$!
