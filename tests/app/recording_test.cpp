@@ -1,7 +1,10 @@
 // Recording from the window: Start/Stop, the unit header, Browse, every way of closing,
 // and a folder that cannot be written; the rows are counted against the frames the
 // virtual sensor sent.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,21 @@ std::vector<std::string> CsvLines(const QString& path) {
         begin = end + 2;
     }
     return lines;
+}
+
+// Bytes on the line not yet read by the program that has the device open (the input queue
+// is the terminal's, whichever descriptor asks); -1 when it cannot be asked.
+int UnreadBytes(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    int count = -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0) {
+        count = -1;
+    }
+    ::close(fd);
+    return count;
 }
 
 size_t HeaderCount(const std::vector<std::string>& lines) {
@@ -99,20 +117,20 @@ class RecordingTest : public AppTest {
         return dlg;
     }
     // The sensor stops sending, and the window takes in what is still on the line: every
-    // frame sent becomes one measurement published after `publishedBefore`. Returns the
-    // number of frames sent.
-    size_t FreezeSensor(const CVelmoraDlg& dlg, unsigned long long publishedBefore) {
+    // frame the sensor sent must become one measurement published after `publishedBefore`.
+    // Returns the measurements the window took in, which the recording must hold. Under
+    // load the window may read for a while after the sensor stopped (seen: 77 of 195
+    // frames after 800 ms under ThreadSanitizer on a ninth of a core).
+    unsigned long long FreezeSensor(const CVelmoraDlg& dlg, unsigned long long publishedBefore) {
         EXPECT_TRUE(sim_->Freeze());
         const size_t sent = sim_->Sent().size();
         const auto published = [&] {
             return dlg.measurements().PublishedCount() - publishedBefore;
         };
-        // Under load the window may still be reading for a while.
-        EXPECT_TRUE(WaitUntil([&] { return published() >= sent; }, 10000))
-            << "the window took in " << published() << " of " << sent << " frames";
+        EXPECT_TRUE(WaitUntil([&] { return published() >= sent; }, 30000));
         Pump(50);
-        EXPECT_EQ(published(), sent);
-        return sent;
+        EXPECT_EQ(published(), sent) << "frames the window took in, of those the sensor sent";
+        return published();
     }
 
     std::unique_ptr<SimPeer> sim_;
@@ -141,14 +159,14 @@ TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
             return !lines.empty() && lines.back() != kHeaderMs2 && HeaderCount(lines) == 2;
         },
         10000));
-    const size_t sent = FreezeSensor(dlg, publishedBefore);
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     startStop->click();
     EXPECT_EQ(startStop->text(), "Start");
     EXPECT_FALSE(dlg.recording());
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= sent; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= taken; }, 10000));
     Pump(300);
     const auto lines = CsvLines(path);
-    EXPECT_EQ(lines.size() - HeaderCount(lines), sent);
+    EXPECT_EQ(lines.size() - HeaderCount(lines), taken);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], kHeaderG);
     const auto second = std::find(lines.begin(), lines.end(), kHeaderMs2);
@@ -182,11 +200,11 @@ TEST_P(CloseWriteOutTest, EveryRowWritten) {
     Button(dlg, kCtlStartStop)->click();
     const QString path = dlg.recordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 60; }, 10000));
-    const size_t sent = FreezeSensor(dlg, publishedBefore);
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     switch (GetParam()) {
         case CloseWay::StopButton:
             Button(dlg, kCtlStartStop)->click();
-            ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= sent; }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= taken; }, 5000));
             break;
         case CloseWay::CloseBox:
             dlg.close();
@@ -197,7 +215,7 @@ TEST_P(CloseWriteOutTest, EveryRowWritten) {
             break;
         }
     }
-    EXPECT_EQ(RowCount(path), sent);
+    EXPECT_EQ(RowCount(path), taken);
     EXPECT_EQ(HeaderCount(CsvLines(path)), 1u);
 }
 
@@ -225,7 +243,8 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
-    velmora.waitForFinished(800);  // the program takes in what is on the line
+    // The program has read what is on the line (it handles those bytes before the signal).
+    ASSERT_TRUE(WaitUntil([&] { return UnreadBytes(LinkPath("sensor")) == 0; }, 30000));
     const size_t sent = sim_->Sent().size();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(10000));
@@ -306,7 +325,7 @@ TEST_F(RecordingTest, RotationShownInThePathBox) {
     auto* box = qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath));
     EXPECT_EQ(box->text(), dlg.recordFilePath());
     EXPECT_EQ(dlg.recordFilePath().toStdString(), dlg.recorder().FilePath());
-    const size_t sent = FreezeSensor(dlg, publishedBefore);
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     Button(dlg, kCtlStartStop)->click();
     dlg.close();
     size_t rows = 0;
@@ -317,7 +336,7 @@ TEST_F(RecordingTest, RotationShownInThePathBox) {
         rows += lines.size() - HeaderCount(lines);
     }
     EXPECT_GE(CsvFiles(dataPath_).size(), 2);
-    EXPECT_EQ(rows, sent);
+    EXPECT_EQ(rows, taken);
 }
 
 // A folder that cannot be made (a file stands in its way) is said once, naming the path

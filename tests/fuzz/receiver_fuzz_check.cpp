@@ -148,13 +148,22 @@ std::string Describe(const Run& run) {
            run.events.lastRow;
 }
 
+// Over the newest samples, enough to hold every published one (the transform of a long
+// run of zeros would only cost time).
 void CheckEstimatesFinite(Run& run) {
-    FrequencyEstimator estimator;
-    estimator.SetRateAndLength(1000, SampleStore::kHistory);
+    if (run.events.published == 0) {
+        return;
+    }
+    int length = 4;
+    while (length < SampleStore::kHistory && static_cast<size_t>(length) < run.events.published) {
+        length *= 2;
+    }
+    static FrequencyEstimator estimator;  // keeps its transform tables from input to input
+    estimator.SetRateAndLength(1000, length);
     estimator.Estimate(run.measurements.sampleStore, run.measurements.record);
     for (int axis = 0; axis < 3; ++axis) {
         Check(std::isfinite(run.measurements.record.freEstimate[axis]), "estimate is finite");
-        for (int k = 0; k <= SampleStore::kHistory / 2; ++k) {
+        for (int k = 0; k <= length / 2; ++k) {
             Check(std::isfinite(estimator.spectrum(axis)[k]), "spectrum is finite");
         }
     }
