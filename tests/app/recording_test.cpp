@@ -33,8 +33,13 @@ const std::string kHeaderMs2 =
     "zVel(m/s),xDisp(m),yDisp(m),zDisp(m),xDc(m/s2),yDc(m/s2),zDc(m/s2),xAc(m/s2),yAc(m/s2),"
     "zAc(m/s2),xVp(m/s2),yVp(m/s2),zVp(m/s2),Output(HZ),Time";
 
-// The lines of a CSV file without their CR LF; a line not ending in CR LF fails the test.
-std::vector<std::string> CsvLines(const QString& path) {
+// Whether a file is read while the writer may be appending to it: then its last line may
+// still be on its way.
+enum class Reading { AtRest, WhileWriting };
+
+// The lines of a CSV file without their CR LF; at rest, a line not ending in CR LF fails
+// the test.
+std::vector<std::string> CsvLines(const QString& path, Reading reading = Reading::AtRest) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -45,7 +50,9 @@ std::vector<std::string> CsvLines(const QString& path) {
     while (begin < text.size()) {
         const size_t end = text.find("\r\n", begin);
         if (end == std::string::npos) {
-            ADD_FAILURE() << "torn last line in " << path.toStdString();
+            if (reading == Reading::AtRest) {
+                ADD_FAILURE() << "torn last line in " << path.toStdString();
+            }
             break;
         }
         lines.push_back(text.substr(begin, end - begin));
@@ -75,8 +82,8 @@ size_t HeaderCount(const std::vector<std::string>& lines) {
     }));
 }
 
-size_t RowCount(const QString& path) {
-    const auto lines = CsvLines(path);
+size_t RowCount(const QString& path, Reading reading = Reading::AtRest) {
+    const auto lines = CsvLines(path, reading);
     return lines.size() - HeaderCount(lines);
 }
 
@@ -150,12 +157,12 @@ TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
     EXPECT_TRUE(path.startsWith(dataPath_ + "/VT5300_")) << path.toStdString();
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath))->text(), path);
     // Chunks reach the file while recording goes on.
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= 40; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= 40; }, 10000));
     qobject_cast<QRadioButton*>(dlg.Control(kCtlUnitMs2))->click();
     EXPECT_FALSE(dlg.unitIsG());
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto lines = CsvLines(path);
+            const auto lines = CsvLines(path, Reading::WhileWriting);
             return !lines.empty() && lines.back() != kHeaderMs2 && HeaderCount(lines) == 2;
         },
         10000));
@@ -163,7 +170,7 @@ TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
     startStop->click();
     EXPECT_EQ(startStop->text(), "Start");
     EXPECT_FALSE(dlg.recording());
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= taken; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= taken; }, 10000));
     Pump(300);
     const auto lines = CsvLines(path);
     EXPECT_EQ(lines.size() - HeaderCount(lines), taken);
@@ -204,7 +211,8 @@ TEST_P(CloseWriteOutTest, EveryRowWritten) {
     switch (GetParam()) {
         case CloseWay::StopButton:
             Button(dlg, kCtlStartStop)->click();
-            ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= taken; }, 5000));
+            ASSERT_TRUE(
+                WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= taken; }, 5000));
             break;
         case CloseWay::CloseBox:
             dlg.close();
@@ -239,7 +247,7 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     dataPath_ = Root() + "/data";
     WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
     QProcess velmora;
-    StartVelmora(velmora, {"--record-after", "0"});
+    StartVelmora(velmora, {"--record-after", "0", "--counts-at-exit"});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
@@ -249,9 +257,15 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(10000));
     EXPECT_EQ(velmora.exitCode(), 0);
+    // "published: P, miscount: M": every measurement the program took in is a row, and it
+    // took in every frame sent.
+    const QString counts = QString::fromUtf8(velmora.readAllStandardOutput());
+    const unsigned long long published =
+        counts.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 1).toULongLong();
+    EXPECT_EQ(published, sent) << counts.toStdString();
     const QStringList files = CsvFiles(dataPath_);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(RowCount(files[0]), sent);
+    EXPECT_EQ(RowCount(files[0]), published);
     EXPECT_EQ(CsvLines(files[0]).front(), kHeaderG);
 }
 
@@ -294,15 +308,15 @@ TEST_F(RecordingTest, BrowseMovesTheRecording) {
     CVelmoraDlg& dlg = OpenStreaming(100);
     Button(dlg, kCtlStartStop)->click();
     const QString first = dlg.recordFilePath();
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(first) >= 10; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(first, Reading::WhileWriting) >= 10; }, 10000));
     Button(dlg, kCtlBrowse)->click();
     EXPECT_EQ(dlg.dataPath(), answer);
     EXPECT_NE(ReadConfig().find("PATH=" + answer.toStdString()), std::string::npos);
     const QString second = dlg.recordFilePath();
     EXPECT_TRUE(second.startsWith(answer + "/VT5300_")) << second.toStdString();
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath))->text(), second);
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(second) >= 10; }, 10000));
-    EXPECT_EQ(CsvLines(second).front(), kHeaderG);
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(second, Reading::WhileWriting) >= 10; }, 10000));
+    EXPECT_EQ(CsvLines(second, Reading::WhileWriting).front(), kHeaderG);
     Button(dlg, kCtlStartStop)->click();
 
     answer.clear();  // cancelled

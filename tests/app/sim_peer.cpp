@@ -1,5 +1,7 @@
 #include "sim_peer.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -78,6 +80,26 @@ void SimPeer::Reap() {
     pid_ = -1;
 }
 
+namespace {
+
+// Whether the stopped simulator waits in ppoll for room on the line: frames it has logged
+// then still wait in its queue. Its one pollfd asks for POLLOUT only then. `fds` is the
+// address of that pollfd (the first argument in /proc/PID/syscall).
+bool WaitsForRoom(pid_t pid, unsigned long fds) {
+    const std::string memPath = "/proc/" + std::to_string(pid) + "/mem";
+    const int mem = ::open(memPath.c_str(), O_RDONLY);
+    if (mem < 0) {
+        return false;  // cannot tell: take it as at rest
+    }
+    pollfd entry{};
+    const bool read = ::pread(mem, &entry, sizeof entry, static_cast<off_t>(fds)) ==
+                      static_cast<ssize_t>(sizeof entry);
+    ::close(mem);
+    return read && (entry.events & POLLOUT) != 0;
+}
+
+}  // namespace
+
 bool SimPeer::Freeze() {
     if (pid_ <= 0) {
         return false;
@@ -97,8 +119,9 @@ bool SimPeer::Freeze() {
         }
         std::ifstream syscall(syscallPath);
         long number = -1;
-        syscall >> number;
-        if (number == SYS_ppoll) {
+        std::string fds;
+        syscall >> number >> fds;
+        if (number == SYS_ppoll && !WaitsForRoom(pid_, std::stoul(fds, nullptr, 16))) {
             return true;
         }
         ::kill(pid_, SIGCONT);

@@ -23,8 +23,9 @@ class SimPeer {
     void Kill();
     // SIGTERM: the simulator ends the orderly way.
     void Stop();
-    // SIGSTOP at rest: the simulator is stopped while it waits (in ppoll), so every frame
-    // its log names has gone to the line and nothing more comes. Thaw() continues it.
+    // SIGSTOP at rest: the simulator is stopped while it waits (in ppoll) with no frame
+    // queued for want of room on the line, so every whole frame its log names has gone to
+    // the line and nothing more comes. Thaw() continues it.
     bool Freeze();
     void Thaw();
     pid_t pid() const { return pid_; }
