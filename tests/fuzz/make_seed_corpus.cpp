@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "protocol/receive_link.h"
 #include "tests/protocol/frames.h"
 
 namespace velmora::test {
@@ -187,6 +188,12 @@ std::map<std::string, Bytes> ModbusSeeds() {
             .Timeout()
             .Request()
             .Chunks(ModbusReply(1, 3, Join({0, 0, 0, 0}, BlockA(Fields(7), false))))
+            .bytes();
+    // A header that never gets its function byte outgrows the frame buffer.
+    seeds["modbus03-endless-header-then-reply"] =
+        Seed(3, false, false)
+            .Chunks(Join({1}, Bytes(ReceiveLink::kBufferSize + 100, 0x55)))
+            .Chunks(reply)
             .bytes();
     seeds["modbus04-vt5100-short-reply"] =
         Seed(0, true, false).Request().Chunks(ModbusReply(1, 4, {0x10, 0x5F})).bytes();
