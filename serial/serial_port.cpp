@@ -1,5 +1,9 @@
 #include "serial_port.h"
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace velmora {
 
 QSerialPort::Parity ParityOfLetter(char letter) {
@@ -17,6 +21,22 @@ QSerialPort::Parity ParityOfLetter(char letter) {
     }
 }
 
+// Qt's "no parity" clears the parity-enable flag but keeps an odd-parity flag left by an
+// earlier setting. A real port ignores it; a pseudo-terminal shows it to the other side as
+// odd parity, so it is cleared.
+void CSerialPort::ClearOddFlagWithoutParity(char parityLetter) {
+#ifdef Q_OS_UNIX
+    termios settings {};
+    if (parityLetter == 'N' && ::tcgetattr(port_.handle(), &settings) == 0 &&
+        (settings.c_cflag & PARODD) != 0) {
+        settings.c_cflag &= ~PARODD;
+        ::tcsetattr(port_.handle(), TCSANOW, &settings);
+    }
+#else
+    (void)parityLetter;
+#endif
+}
+
 CSerialPort::CSerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &CSerialPort::OnReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &CSerialPort::OnError);
@@ -29,11 +49,14 @@ CSerialPort::~CSerialPort() {
 bool CSerialPort::OpenPort(const QString& devicePath, int baudRate, char parityLetter) {
     ShutdownPort();
     devicePath_ = devicePath;
+    openFailure_.clear();
     if (devicePath.isEmpty()) {
+        openFailure_ = QStringLiteral("no device");
         return false;
     }
     port_.setPortName(devicePath);
     if (!port_.open(QIODevice::ReadWrite)) {
+        openFailure_ = port_.errorString();
         port_.clearError();
         return false;
     }
@@ -42,10 +65,12 @@ bool CSerialPort::OpenPort(const QString& devicePath, int baudRate, char parityL
                             port_.setParity(ParityOfLetter(parityLetter)) &&
                             port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
+        openFailure_ = QStringLiteral("the line settings were refused: ") + port_.errorString();
         port_.close();
         port_.clearError();
         return false;
     }
+    ClearOddFlagWithoutParity(parityLetter);
     port_.setRequestToSend(true);
     port_.clear();
     port_.clearError();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The serial devices the window lists, in the order of their COM numbers: what the system
+// lists, and the entries of the "Ports" section of the window's settings file
+// (`settingsPath`) whose device exists. The settings file is only read.
+std::vector<std::string> WindowPorts(const std::string& settingsPath);
+
+// The window's settings file as seen from this program: ../config/Config.ini beside the
+// folder of the program file.
+std::string WindowSettingsPath();
+
+}  // namespace velmora

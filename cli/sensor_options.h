@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli_options.h"
+#include "sensor_line.h"
+
+namespace velmora {
+
+// What read, record and set share: the port and its line setting, and the sensor.
+struct SensorOptions {
+    std::string port;
+    LineSetting line;
+    int protocol = -1;
+    int model = -1;
+    uint8_t address = 1;
+    bool unitIsG = true;
+};
+
+// Takes the next argument when it is one of the shared options. False when it is not one
+// of them, or when its value is wrong (`error` is then set).
+bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string& error);
+
+// The shared options that must be given: --port, --protocol and --model.
+bool CheckSensorOptions(const SensorOptions& options, std::string& error);
+
+// Values of the line options: a baud rate of the list, a parity letter N, E or O.
+std::optional<int> ParseBaud(const std::string& text);
+std::optional<char> ParseParity(const std::string& text);
+
+// The help text of the shared options.
+extern const char* const kSensorOptionsHelp;
+
+}  // namespace velmora
