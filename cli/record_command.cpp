@@ -220,6 +220,8 @@ int HeadlessRecording::Run() {
     }
     StartDetection();
     loop_.exec();
+    // Bytes already waiting at the port are measurements too.
+    QCoreApplication::processEvents();
 
     for (QTimer* timer :
          {&modeDetect_, &modeDecide_, &poll_, &rateTick_, &spectrumTick_, &retry_, &end_}) {

@@ -55,18 +55,16 @@ bool CSerialPort::OpenPort(const QString& devicePath, int baudRate, char parityL
         return false;
     }
     port_.setPortName(devicePath);
+    // The line settings are given before opening, so that the open applies them in one go.
+    // Set one by one on an open pseudo-terminal, the parity reads back without its enable
+    // flag, which Qt takes for a refusal.
+    port_.setBaudRate(baudRate);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setParity(ParityOfLetter(parityLetter));
+    port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
         openFailure_ = port_.errorString();
-        port_.clearError();
-        return false;
-    }
-    const bool configured = port_.setBaudRate(baudRate) && port_.setDataBits(QSerialPort::Data8) &&
-                            port_.setStopBits(QSerialPort::OneStop) &&
-                            port_.setParity(ParityOfLetter(parityLetter)) &&
-                            port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured) {
-        openFailure_ = QStringLiteral("the line settings were refused: ") + port_.errorString();
-        port_.close();
         port_.clearError();
         return false;
     }

@@ -1,9 +1,10 @@
 #include "sim_peer.h"
 
+#include "sim_process.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,32 +65,7 @@ void SimPeer::Stop() {
 }
 
 bool SimPeer::Freeze() {
-    if (pid_ <= 0) {
-        return false;
-    }
-    const std::string syscallPath = "/proc/" + std::to_string(pid_) + "/syscall";
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        ::kill(pid_, SIGSTOP);
-        // Stopped once /proc shows state T; then it must be inside its wait.
-        for (int i = 0; i < 200; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-            std::string pid, name, state;
-            stat >> pid >> name >> state;
-            if (state == "T" || state == "t") {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::ifstream syscall(syscallPath);
-        long number = -1;
-        syscall >> number;
-        if (number == SYS_ppoll) {
-            return true;
-        }
-        ::kill(pid_, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return simtest::FreezeAtRest(pid_);
 }
 
 void SimPeer::Thaw() {
