@@ -44,7 +44,7 @@ inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
     {kReplyTimeoutMs, true},     // kTimerReplyTimeout
     {500, false},                // kTimerLogFlush
     {kModeDecideDelayMs, true},  // kTimerModeDecide
-    {500, false},   // kTimerSpectrum
+    {500, false},                // kTimerSpectrum
 };
 
 }  // namespace velmora

@@ -47,19 +47,17 @@ bool RequestMeasurement(SensorLine& line, std::chrono::milliseconds timeout, int
 std::string NoAnswerText(SensorLine& line, std::chrono::milliseconds timeout, int requests) {
     const TxFrame request = ReadRequestOf(line);
     const auto& received = line.received();
-    std::string text = "no valid reply from " + line.devicePath() + " (" +
-                       LineText(line.line()) + ", " +
-                       kProtocolNames[line.context.protocolIndex] + ", address " +
-                       std::to_string(line.context.busAddress) + ") within " +
-                       std::to_string(timeout.count()) + " ms: sent " +
-                       HexForMessage(request.data(), request.size()) + " " +
-                       std::to_string(requests) + (requests == 1 ? " time" : " times") +
-                       ", received ";
+    std::string text =
+        "no valid reply from " + line.devicePath() + " (" + LineText(line.line()) + ", " +
+        kProtocolNames[line.context.protocolIndex] + ", address " +
+        std::to_string(line.context.busAddress) + ") within " + std::to_string(timeout.count()) +
+        " ms: sent " + HexForMessage(request.data(), request.size()) + " " +
+        std::to_string(requests) + (requests == 1 ? " time" : " times") + ", received ";
     if (received.empty()) {
         text += "nothing";
     } else {
-        text += std::to_string(received.size()) + " bytes: " +
-                HexForMessage(received.data(), received.size());
+        text += std::to_string(received.size()) +
+                " bytes: " + HexForMessage(received.data(), received.size());
     }
     if (line.link().missCount > 0) {
         text += " (" + line.link().missCountText + " frames with a bad checksum)";

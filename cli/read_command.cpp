@@ -20,13 +20,13 @@ std::string ReadUsage() {
                "and records.\n"
                "\n") +
            kSensorOptionsHelp +
-    "  --format table|csv|json   how to print the values (default table)\n"
-    "  --timeout MS        how long to wait for a valid reply, asking again every 300 ms\n"
-    "                      (default 1000)\n"
-    "  --help              show this help and exit\n"
-    "\n"
-    "Exit status: 0 done, 2 bad arguments, 3 no valid reply in time,\n"
-    "4 the port cannot be opened or went away.\n";
+           "  --format table|csv|json   how to print the values (default table)\n"
+           "  --timeout MS        how long to wait for a valid reply, asking again every 300 ms\n"
+           "                      (default 1000)\n"
+           "  --help              show this help and exit\n"
+           "\n"
+           "Exit status: 0 done, 2 bad arguments, 3 no valid reply in time,\n"
+           "4 the port cannot be opened or went away.\n";
 }
 
 namespace {
@@ -56,8 +56,8 @@ bool ParseReadOptions(const std::vector<std::string>& arguments, ReadOptions& op
             } else if (value == "json") {
                 options.format = ValueFormat::Json;
             } else {
-                return Fail(error, "unknown format " + QuoteForMessage(value) +
-                                       " (table, csv or json)");
+                return Fail(error,
+                            "unknown format " + QuoteForMessage(value) + " (table, csv or json)");
             }
         } else if (reader.Take("--timeout", value, error)) {
             if (value.empty() || value.size() > 7 ||
@@ -71,7 +71,7 @@ bool ParseReadOptions(const std::vector<std::string>& arguments, ReadOptions& op
         } else {
             const std::string next = reader.Next();
             return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                    : "unexpected argument ") +
+                                                                  : "unexpected argument ") +
                                    QuoteForMessage(next));
         }
     }
@@ -84,8 +84,7 @@ int RunReadCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     ReadOptions options;
     std::string error;
     if (!ParseReadOptions(arguments, options, error)) {
-        std::fprintf(err, "velmora-cli read: %s\nTry 'velmora-cli read --help'.\n",
-                     error.c_str());
+        std::fprintf(err, "velmora-cli read: %s\nTry 'velmora-cli read --help'.\n", error.c_str());
         return kExitBadArguments;
     }
     const SensorOptions& sensor = options.sensor;

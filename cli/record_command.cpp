@@ -107,7 +107,7 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions
         } else {
             const std::string next = reader.Next();
             return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                    : "unexpected argument ") +
+                                                                  : "unexpected argument ") +
                                    QuoteForMessage(next));
         }
     }
@@ -194,9 +194,9 @@ int HeadlessRecording::Run() {
     line_.measurements().SetRowSink(&recorder_);
     line_.onPublish = [this] { ++rows_; };
     line_.onLost = [this] { OnLost(); };
-    recorder_.Start(BuildRecordFilePath(options_.out, kModelCodes[sensor.model],
-                                        std::time(nullptr)),
-                    sensor.unitIsG);
+    recorder_.Start(
+        BuildRecordFilePath(options_.out, kModelCodes[sensor.model], std::time(nullptr)),
+        sensor.unitIsG);
 
     modeDetect_.setSingleShot(true);
     modeDecide_.setSingleShot(true);
@@ -358,7 +358,8 @@ int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE*, std:
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {
+    }, oldTerm{};
     sigaction(SIGINT, &action, &oldInt);
     sigaction(SIGTERM, &action, &oldTerm);
 

@@ -23,25 +23,24 @@
 namespace velmora {
 
 std::string ScanUsage() {
-    return
-    "Usage: velmora-cli scan [OPTION]...\n"
-    "Find sensors on serial ports: listen at each line setting for a sensor that sends by\n"
-    "itself, then ask for a measurement at each address, the common settings first.\n"
-    "\n"
-    "Every option but --all, --json and --turnaround may be given more than once.\n"
-    "  --port P            a serial device (default: every port the window lists)\n"
-    "  --baud B            a baud rate (default: all, 2400 to 230400)\n"
-    "  --parity N|E|O      a parity (default: N, E and O)\n"
-    "  --protocol X        Tazu_68, Modbus03 or Modbus04 (default: Modbus03 and Tazu_68)\n"
-    "  --address A|A-B     an address or a range, 1 to 255 (default: 1-16)\n"
-    "  --all               go on after the first sensor of a port (several on one bus)\n"
-    "  --json              print what was found as JSON instead of a table\n"
-    "  --turnaround MS     how long a sensor may take to begin its reply (default 30)\n"
-    "  --help              show this help and exit\n"
-    "\n"
-    "Progress is shown on standard error when it is a terminal.\n"
-    "Exit status: 0 a sensor was found, 2 bad arguments, 3 nothing found,\n"
-    "4 no port could be opened.\n";
+    return "Usage: velmora-cli scan [OPTION]...\n"
+           "Find sensors on serial ports: listen at each line setting for a sensor that sends by\n"
+           "itself, then ask for a measurement at each address, the common settings first.\n"
+           "\n"
+           "Every option but --all, --json and --turnaround may be given more than once.\n"
+           "  --port P            a serial device (default: every port the window lists)\n"
+           "  --baud B            a baud rate (default: all, 2400 to 230400)\n"
+           "  --parity N|E|O      a parity (default: N, E and O)\n"
+           "  --protocol X        Tazu_68, Modbus03 or Modbus04 (default: Modbus03 and Tazu_68)\n"
+           "  --address A|A-B     an address or a range, 1 to 255 (default: 1-16)\n"
+           "  --all               go on after the first sensor of a port (several on one bus)\n"
+           "  --json              print what was found as JSON instead of a table\n"
+           "  --turnaround MS     how long a sensor may take to begin its reply (default 30)\n"
+           "  --help              show this help and exit\n"
+           "\n"
+           "Progress is shown on standard error when it is a terminal.\n"
+           "Exit status: 0 a sensor was found, 2 bad arguments, 3 nothing found,\n"
+           "4 no port could be opened.\n";
 }
 
 namespace {
@@ -132,7 +131,7 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
                 options.json = true;
             } else {
                 return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                        : "unexpected argument ") +
+                                                                      : "unexpected argument ") +
                                        QuoteForMessage(next));
             }
         }
@@ -177,8 +176,8 @@ bool SameSensor(const FoundFrame& frame, int protocol, int address) {
 // One port: the steps of the plan in order, each listening and then asking.
 class PortScanner {
   public:
-    PortScanner(const ScanOptions& options, const std::vector<ScanStep>& steps,
-                StatusLine& status, microseconds plannedTotal)
+    PortScanner(const ScanOptions& options, const std::vector<ScanStep>& steps, StatusLine& status,
+                microseconds plannedTotal)
         : options_(options), steps_(steps), status_(status), plannedLeft_(plannedTotal) {}
 
     // False when the port could not be opened at all (failure() says why).
@@ -272,9 +271,8 @@ std::optional<FoundFrame> PortScanner::Ask(const Probe& probe, int modelIndex, b
     const Clock::time_point sent = Clock::now();
     line_.Send(request);
     const auto any = [](const FoundFrame&) { return true; };
-    std::optional<FoundFrame> frame =
-        WaitForFrame(whole ? ReplyWholeWait(line, turnaround) : ReplyStartWait(line, turnaround),
-                     any);
+    std::optional<FoundFrame> frame = WaitForFrame(
+        whole ? ReplyWholeWait(line, turnaround) : ReplyStartWait(line, turnaround), any);
     if (!frame && !whole && !line_.received().empty()) {
         const microseconds spent = duration_cast<microseconds>(Clock::now() - sent);
         frame = WaitForFrame(ReplyWholeWait(line, turnaround) - spent, any);
@@ -294,16 +292,14 @@ int PortScanner::CountFrames(int protocol, int address) {
 // What the sensor of `frame` is: the setting it was found at, whether it sends by itself
 // (frames arriving while nothing is asked) and at what rate, and its model as far as the
 // replies tell. False when a frame heard by itself was not followed by another (noise).
-bool PortScanner::Characterize(const FoundFrame& frame, bool heardByItself,
-                               FoundSensor& sensor) {
+bool PortScanner::Characterize(const FoundFrame& frame, bool heardByItself, FoundSensor& sensor) {
     const int protocol = frame.protocolIndex;
     const int address = frame.address;
     Progress("found something at " + LineText(line_.line()) + ", looking closer");
     line_.ClearReceived();
-    const bool sendsByItself =
-        WaitForFrame(ListenTime(line_.line()),
-                     [&](const FoundFrame& f) { return SameSensor(f, protocol, address); })
-            .has_value();
+    const bool sendsByItself = WaitForFrame(ListenTime(line_.line()), [&](const FoundFrame& f) {
+                                   return SameSensor(f, protocol, address);
+                               }).has_value();
     if (heardByItself && !sendsByItself) {
         return false;
     }
@@ -338,10 +334,9 @@ bool PortScanner::RunStep(const ScanStep& step, std::vector<FoundSensor>& found)
     if (step.listen) {
         Progress(setting + ", listening");
         line_.ClearReceived();
-        const auto heard =
-            WaitForFrame(ListenTime(step.line), [&](const FoundFrame& frame) {
-                return !Known(frame.protocolIndex, frame.address);
-            });
+        const auto heard = WaitForFrame(ListenTime(step.line), [&](const FoundFrame& frame) {
+            return !Known(frame.protocolIndex, frame.address);
+        });
         Planned(ListenTime(step.line));
         FoundSensor sensor;
         if (heard && Characterize(*heard, true, sensor)) {
@@ -449,8 +444,7 @@ int RunScanCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     ScanOptions options;
     std::string error;
     if (!ParseScanOptions(arguments, options, error)) {
-        std::fprintf(err, "velmora-cli scan: %s\nTry 'velmora-cli scan --help'.\n",
-                     error.c_str());
+        std::fprintf(err, "velmora-cli scan: %s\nTry 'velmora-cli scan --help'.\n", error.c_str());
         return kExitBadArguments;
     }
     std::vector<std::string> ports = options.ports;

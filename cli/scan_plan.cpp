@@ -64,9 +64,8 @@ std::vector<ScanStep> PlanScan(const ScanChoices& choices) {
     const std::vector<int> protocols =
         choices.protocols.empty() ? std::vector<int>{kModbus03, kTazu68} : choices.protocols;
     std::vector<int> addresses;
-    const auto ranges = choices.addressRanges.empty()
-                            ? std::vector<std::pair<int, int>>{{1, 16}}
-                            : choices.addressRanges;
+    const auto ranges = choices.addressRanges.empty() ? std::vector<std::pair<int, int>>{{1, 16}}
+                                                      : choices.addressRanges;
     for (const auto& [first, last] : ranges) {
         for (int address = first; address <= last; ++address) {
             if (!Contains(addresses, address)) {

@@ -14,11 +14,11 @@ using std::chrono::milliseconds;
 
 // What a scan tries; empty lists mean the defaults.
 struct ScanChoices {
-    std::vector<int> bauds;                         // every baud rate of the lists
-    std::vector<char> parities;                     // N, E, O
-    std::vector<int> protocols;                     // Modbus03 and Tazu_68
+    std::vector<int> bauds;                          // every baud rate of the lists
+    std::vector<char> parities;                      // N, E, O
+    std::vector<int> protocols;                      // Modbus03 and Tazu_68
     std::vector<std::pair<int, int>> addressRanges;  // 1 to 16
-    milliseconds turnaround{30};                    // a sensor's time to begin its reply
+    milliseconds turnaround{30};                     // a sensor's time to begin its reply
 };
 
 // One read request of the scan.

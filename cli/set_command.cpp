@@ -89,8 +89,9 @@ bool CheckValue(SetOptions& options, std::string& error) {
                          value.find_first_not_of("0123456789") == std::string::npos;
     switch (options.kind) {
         case ConfigKind::Baud: {
-            const auto index = numeric ? IndexIn(kBaudRates, std::size(kBaudRates), std::stoi(value))
-                                       : std::nullopt;
+            const auto index = numeric
+                                   ? IndexIn(kBaudRates, std::size(kBaudRates), std::stoi(value))
+                                   : std::nullopt;
             if (!index) {
                 return Fail(error, "bad baud rate " + QuoteForMessage(value) +
                                        " (2400, 4800, 9600, 19200, 38400, 115200 or 230400)");
@@ -99,9 +100,9 @@ bool CheckValue(SetOptions& options, std::string& error) {
             return true;
         }
         case ConfigKind::OutputRate: {
-            const auto index = numeric
-                                   ? IndexIn(kOutputRates, std::size(kOutputRates), std::stoi(value))
-                                   : std::nullopt;
+            const auto index =
+                numeric ? IndexIn(kOutputRates, std::size(kOutputRates), std::stoi(value))
+                        : std::nullopt;
             if (!index) {
                 return Fail(error, "bad rate " + QuoteForMessage(value) +
                                        " (0, 5, 10, 25, 50, 100, 200, 300, 400, 500 or 1000)");
@@ -196,8 +197,7 @@ void BeginCommand(const SetOptions& options, ConfigCommands& config, TxFrame& fr
 
 // Sends the command and repeats it until the sensor has acknowledged it (twice with
 // Modbus) or kAcknowledgeTime has passed. Whether it was acknowledged in full.
-bool SendAndAcknowledge(SensorLine& line, ConfigCommands& config, const TxFrame& first,
-                        int& sent) {
+bool SendAndAcknowledge(SensorLine& line, ConfigCommands& config, const TxFrame& first, int& sent) {
     const Clock::time_point end = Clock::now() + kAcknowledgeTime;
     TxFrame frame = first;
     for (;;) {
@@ -263,8 +263,8 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     line.context.protocolIndex = sensor.protocol;
     line.context.unitIsG = sensor.unitIsG;
     if (!line.Open(sensor.port, sensor.line)) {
-        std::fprintf(err, "velmora-cli %s: cannot open %s: %s\n", what.c_str(),
-                     sensor.port.c_str(), line.openFailure().c_str());
+        std::fprintf(err, "velmora-cli %s: cannot open %s: %s\n", what.c_str(), sensor.port.c_str(),
+                     line.openFailure().c_str());
         return kExitPortFailed;
     }
 
@@ -275,8 +275,8 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     const bool acknowledged = SendAndAcknowledge(line, config, frame, sent);
     const std::string sentText = HexForMessage(frame.data(), frame.size());
     if (line.lost()) {
-        std::fprintf(err, "velmora-cli %s: %s went away (%s)\n", what.c_str(),
-                     sensor.port.c_str(), line.lostReason().c_str());
+        std::fprintf(err, "velmora-cli %s: %s went away (%s)\n", what.c_str(), sensor.port.c_str(),
+                     line.lostReason().c_str());
         return kExitPortFailed;
     }
 
@@ -331,12 +331,11 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     }
 
     if (!failure.empty()) {
-        const std::string ackText =
-            acknowledged ? "acknowledged, but "
-                         : "not acknowledged (sent " + sentText + " " + std::to_string(sent) +
-                               (sent == 1 ? " time" : " times") + "), and ";
-        std::fprintf(err, "velmora-cli %s: %s%s\n", what.c_str(), ackText.c_str(),
-                     failure.c_str());
+        const std::string ackText = acknowledged ? "acknowledged, but "
+                                                 : "not acknowledged (sent " + sentText + " " +
+                                                       std::to_string(sent) +
+                                                       (sent == 1 ? " time" : " times") + "), and ";
+        std::fprintf(err, "velmora-cli %s: %s%s\n", what.c_str(), ackText.c_str(), failure.c_str());
         return kExitNoAnswer;
     }
     std::fprintf(out, "%s: %s; %s\n", what.c_str(),

@@ -83,11 +83,10 @@ std::vector<FoundFrame> FindFrames(const uint8_t* bytes, size_t count) {
             const size_t end = attempt->Run<ModbusReceiver>(bytes, count, at, bytes[at]);
             const ReceiveLink& link = attempt->link();
             const bool exception = (link.rxBuffer[1] & kModbusException) != 0;
-            const bool valid =
-                end != 0 &&
-                (exception ? link.rxCount == kModbusExceptionLength &&
-                                 Crc16(link.rxBuffer.data(), kModbusExceptionLength) == 0
-                           : attempt->Checked() && link.rxBuffer[2] > 0);
+            const bool valid = end != 0 && (exception ? link.rxCount == kModbusExceptionLength &&
+                                                            Crc16(link.rxBuffer.data(),
+                                                                  kModbusExceptionLength) == 0
+                                                      : attempt->Checked() && link.rxBuffer[2] > 0);
             if (valid) {
                 const uint8_t function = link.rxBuffer[1] & ~kModbusException;
                 found.push_back({function == 0x03 ? kModbus03 : kModbus04, link.rxBuffer[0],
@@ -100,8 +99,8 @@ std::vector<FoundFrame> FindFrames(const uint8_t* bytes, size_t count) {
             const size_t end = attempt->Run<Tazu68Receiver>(bytes, count, at, 0);
             const ReceiveLink& link = attempt->link();
             if (end != 0 && attempt->Checked() && IsTazu68DataLength(link.rxBuffer[1])) {
-                found.push_back({kTazu68, link.rxBuffer[2], link.rxBuffer[3], link.rxBuffer[1],
-                                 false, end});
+                found.push_back(
+                    {kTazu68, link.rxBuffer[2], link.rxBuffer[3], link.rxBuffer[1], false, end});
                 at = end;
                 continue;
             }

@@ -26,7 +26,7 @@ QSerialPort::Parity ParityOfLetter(char letter) {
 // odd parity, so it is cleared.
 void CSerialPort::ClearOddFlagWithoutParity(char parityLetter) {
 #ifdef Q_OS_UNIX
-    termios settings {};
+    termios settings{};
     if (parityLetter == 'N' && ::tcgetattr(port_.handle(), &settings) == 0 &&
         (settings.c_cflag & PARODD) != 0) {
         settings.c_cflag &= ~PARODD;

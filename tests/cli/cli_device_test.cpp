@@ -61,8 +61,7 @@ std::vector<std::string> DecodedSentFrames(const std::vector<std::string>& logLi
         }
     }
     traffic.close();
-    const RunResult decoded =
-        Cli(Cat(Cat({"decode"}, decodeOptions), {dir.File("sent.txt")}));
+    const RunResult decoded = Cli(Cat(Cat({"decode"}, decodeOptions), {dir.File("sent.txt")}));
     EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
     return Lines(decoded.out);
 }
@@ -141,10 +140,10 @@ TEST_P(ScanTest, FindsTheSensorAndItsSettings) {
     const ScanCase& c = GetParam();
     SimProcess sim(c.sim);
     ASSERT_TRUE(sim.started());
-    const RunResult result = Cli(Cat({"scan", "--port", sim.link(), "--json", "--turnaround",
-                                      "100", "--baud", "9600", "--baud", "38400", "--parity",
-                                      "N", "--parity", "O"},
-                                     c.scan));
+    const RunResult result =
+        Cli(Cat({"scan", "--port", sim.link(), "--json", "--turnaround", "100", "--baud", "9600",
+                 "--baud", "38400", "--parity", "N", "--parity", "O"},
+                c.scan));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(c.found), std::string::npos) << result.out;
     EXPECT_EQ(Count(result.out, "\"port\""), 1u) << result.out;
@@ -154,27 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
     Sensors, ScanTest,
     testing::Values(
         ScanCase{"ModbusAnswer",
-                 {"--protocol", "Modbus03", "--model", "VT5300", "--baud", "38400", "--parity",
-                  "O", "--address", "12"},
+                 {"--protocol", "Modbus03", "--model", "VT5300", "--baud", "38400", "--parity", "O",
+                  "--address", "12"},
                  {"--address", "11-12"},
                  "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Modbus03\", \"address\": "
                  "12, \"model\": \"VT5300/VT5400\", \"mode\": \"Answer-output\", \"rate\": 0"},
         ScanCase{"TazuAnswer",
-                 {"--protocol", "Tazu_68", "--model", "VT5100", "--baud", "38400", "--parity",
-                  "O", "--address", "12"},
+                 {"--protocol", "Tazu_68", "--model", "VT5100", "--baud", "38400", "--parity", "O",
+                  "--address", "12"},
                  {"--address", "11-12"},
                  "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Tazu_68\", \"address\": "
                  "12, \"model\": \"VT5100\", \"mode\": \"Answer-output\", \"rate\": 0"},
         // Heard by listening, although its address is outside the range asked.
         ScanCase{"ModbusAuto",
-                 {"--protocol", "Modbus04", "--model", "VT5200", "--baud", "38400", "--parity",
-                  "O", "--address", "30", "--mode", "auto", "--rate", "50"},
+                 {"--protocol", "Modbus04", "--model", "VT5200", "--baud", "38400", "--parity", "O",
+                  "--address", "30", "--mode", "auto", "--rate", "50"},
                  {"--address", "1"},
                  "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Modbus04\", \"address\": "
                  "30, \"model\": \"VT5100/VT5200\", \"mode\": \"Auto-output\", \"rate\": 50"},
         ScanCase{"TazuAuto",
-                 {"--protocol", "Tazu_68", "--model", "VT5400", "--baud", "38400", "--parity",
-                  "O", "--address", "9", "--mode", "auto", "--rate", "100"},
+                 {"--protocol", "Tazu_68", "--model", "VT5400", "--baud", "38400", "--parity", "O",
+                  "--address", "9", "--mode", "auto", "--rate", "100"},
                  {"--address", "1"},
                  "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Tazu_68\", \"address\": "
                  "9, \"model\": \"VT5400\", \"mode\": \"Auto-output\", \"rate\": 100"}),
@@ -272,10 +271,9 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
     ASSERT_TRUE(sim.started());
     TempDir out;
     const Args decoding = Cat(c.sensor, c.unit);
-    ProgramProcess record(Cat(Cat({VELMORA_CLI, "record", "--port", sim.link(), "--out",
-                                   out.File("data")},
-                                  decoding),
-                              c.record));
+    ProgramProcess record(
+        Cat(Cat({VELMORA_CLI, "record", "--port", sim.link(), "--out", out.File("data")}, decoding),
+            c.record));
     ASSERT_TRUE(sim.WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 150; },
                                milliseconds{10000}));
     ASSERT_TRUE(sim.Freeze());
@@ -293,19 +291,20 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
         << record.Err();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RecordTest,
-    testing::Values(RecordCase{"AutoOutput",
-                               {"--mode", "auto", "--rate", "200"},
-                               {"--protocol", "Modbus03", "--model", "VT5300"},
-                               {},
-                               {}},
-                    RecordCase{"AnswerOutput",
-                               {},
-                               {"--protocol", "Tazu_68", "--model", "VT5100"},
-                               {"--unit", "m/s2"},
-                               {"--poll", "5"}}),
-    [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, RecordTest,
+                         testing::Values(RecordCase{"AutoOutput",
+                                                    {"--mode", "auto", "--rate", "200"},
+                                                    {"--protocol", "Modbus03", "--model", "VT5300"},
+                                                    {},
+                                                    {}},
+                                         RecordCase{"AnswerOutput",
+                                                    {},
+                                                    {"--protocol", "Tazu_68", "--model", "VT5100"},
+                                                    {"--unit", "m/s2"},
+                                                    {"--poll", "5"}}),
+                         [](const testing::TestParamInfo<RecordCase>& info) {
+                             return info.param.name;
+                         });
 
 // The sensor killed twice during a recording and started again: one message when it goes,
 // one when it is back, and the rows of every run of it recorded.
@@ -325,9 +324,8 @@ TEST(RecordLostPortTest, RowsResumeWithOneMessageEachTime) {
         }
     };
     for (int round = 1; round <= 2; ++round) {
-        ASSERT_TRUE(
-            sim->WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 30; },
-                            milliseconds{10000}));
+        ASSERT_TRUE(sim->WaitForLog(
+            [](const auto& lines) { return CountLines(lines, "tx ") >= 30; }, milliseconds{10000}));
         ASSERT_TRUE(sim->Freeze());
         std::this_thread::sleep_for(milliseconds{200});
         keepLog();
@@ -378,29 +376,29 @@ TEST_P(SetTest, ChangeThenReadAtTheNewSetting) {
     EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("acknowledged"), std::string::npos) << set.out;
     EXPECT_TRUE(sim.WaitForLine([&](const std::string& line) { return line == c.change; }));
-    const RunResult read =
-        Cli(Cat(Cat({"read", "--port", sim.link()}, c.sensor), c.readAfter));
+    const RunResult read = Cli(Cat(Cat({"read", "--port", sim.link()}, c.sensor), c.readAfter));
     EXPECT_EQ(read.exitCode, 0) << read.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, SetTest,
-    testing::Values(SetCase{"ModbusAddress",
-                            {"--protocol", "Modbus03", "--model", "VT5300"},
-                            {"address", "7"},
-                            "change address 7",
-                            {"--address", "7"}},
-                    SetCase{"TazuBaud",
-                            {"--protocol", "Tazu_68", "--model", "VT5400"},
-                            {"baud", "19200"},
-                            "change baud 19200",
-                            {"--baud", "19200"}},
-                    SetCase{"ModbusParity",
-                            {"--protocol", "Modbus04", "--model", "VT5100"},
-                            {"parity", "O"},
-                            "change parity O",
-                            {"--parity", "O"}}),
-    [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Commands, SetTest,
+                         testing::Values(SetCase{"ModbusAddress",
+                                                 {"--protocol", "Modbus03", "--model", "VT5300"},
+                                                 {"address", "7"},
+                                                 "change address 7",
+                                                 {"--address", "7"}},
+                                         SetCase{"TazuBaud",
+                                                 {"--protocol", "Tazu_68", "--model", "VT5400"},
+                                                 {"baud", "19200"},
+                                                 "change baud 19200",
+                                                 {"--baud", "19200"}},
+                                         SetCase{"ModbusParity",
+                                                 {"--protocol", "Modbus04", "--model", "VT5100"},
+                                                 {"parity", "O"},
+                                                 "change parity O",
+                                                 {"--parity", "O"}}),
+                         [](const testing::TestParamInfo<SetCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- arguments ----
 
@@ -413,8 +411,7 @@ TEST(CliArgumentsTest, ExitCodesAndMessages) {
     } cases[] = {
         {Cat({"read"}, sensor), 2, "--port is required"},
         {{"read", "--port", "/dev/null", "--model", "VT5300"}, 2, "--protocol is required"},
-        {Cat({"read", "--port", "/dev/null", "--baud", "1234"}, sensor), 2,
-         "bad baud rate '1234'"},
+        {Cat({"read", "--port", "/dev/null", "--baud", "1234"}, sensor), 2, "bad baud rate '1234'"},
         {Cat({"read", "--port", "/dev/null", "--format", "xml"}, sensor), 2,
          "unknown format 'xml'"},
         {{"scan", "--address", "0"}, 2, "bad address '0'"},
@@ -427,10 +424,10 @@ TEST(CliArgumentsTest, ExitCodesAndMessages) {
         {Cat({"set", "save", "--port", "/dev/null"}, sensor), 2, "save is a Tazu_68 command"},
         {{"set", "parity", "O", "--port", "/dev/null", "--protocol", "Tazu_68", "--model",
           "VT5100"},
-         2, "the parity is set with Modbus only"},
+         2,
+         "the parity is set with Modbus only"},
         {Cat({"set", "volume", "3", "--port", "/dev/null"}, sensor), 2, "cannot set 'volume'"},
-        {Cat({"read", "--port", "/nonexistent/tty"}, sensor), 4,
-         "cannot open /nonexistent/tty: "},
+        {Cat({"read", "--port", "/nonexistent/tty"}, sensor), 4, "cannot open /nonexistent/tty: "},
         {Cat({"record", "--port", "/nonexistent/tty", "--out", "/tmp"}, sensor), 4,
          "cannot open /nonexistent/tty: "},
         {Cat({"set", "rate", "100", "--port", "/nonexistent/tty"}, sensor), 4,
@@ -446,8 +443,7 @@ TEST(CliArgumentsTest, ExitCodesAndMessages) {
     for (const char* command : {"scan", "read", "record", "set", "decode"}) {
         const RunResult help = Cli({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
-        EXPECT_TRUE(StartsWith(help.out, std::string("Usage: velmora-cli ") + command))
-            << help.out;
+        EXPECT_TRUE(StartsWith(help.out, std::string("Usage: velmora-cli ") + command)) << help.out;
         EXPECT_NE(help.out.find("Exit status:"), std::string::npos) << command;
     }
     const RunResult help = Cli({"--help"});
