@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QTimer>
 
 #include "app/control_ids.h"
@@ -45,11 +46,23 @@ bool LoadSkin(const QString& configDir) {
     return true;
 }
 
+QIcon ApplicationIcon() {
+    QIcon icon;
+    const QDir renderings(QStringLiteral(":/window-icon"));
+    for (const QString& name : renderings.entryList(QDir::Files)) {
+        icon.addFile(renderings.filePath(name));
+    }
+    return icon;
+}
+
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 int CVelmoraApp::Run(const ControlFactory& createControls) {
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
+    // The desktop entry names the icon for the task bar (Wayland matches the entry by name).
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Hooks for unattended runs (the demo measurement, screenshots).
     using QOption = QCommandLineOption;
@@ -89,11 +102,19 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     // shows a message box closes the box, and the window then closes right after start-up.
     UnixSignalWatcher signalWatcher;
     bool closeRequested = false;
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application,
-                     [&closeRequested] {
-                         closeRequested = true;
-                         QApplication::closeAllWindows();
-                     });
+    const auto requestClose = [&closeRequested] {
+        closeRequested = true;
+        QApplication::closeAllWindows();
+    };
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application, requestClose);
+    // The same for --quit-after while start-up shows a message box (for example a saved
+    // port this user may not open), so that an unattended run never waits for a click.
+    QTimer startupQuit;
+    startupQuit.setSingleShot(true);
+    QObject::connect(&startupQuit, &QTimer::timeout, &application, requestClose);
+    if (parser.isSet(quitAfter)) {
+        startupQuit.start(parser.value(quitAfter).toInt());
+    }
 
     DlgOptions options;
     options.configDir = configDir;
@@ -102,6 +123,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
+    startupQuit.stop();
     if (closeRequested) {
         dialog.done(QDialog::Rejected);
         return 0;
