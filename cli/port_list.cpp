@@ -34,9 +34,18 @@ std::vector<std::string> WindowPorts(const std::string& settingsPath) {
 }
 
 std::string WindowSettingsPath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../config/Config.ini"))
-        .toStdString();
+    // The staged tree: bin/ beside config/.
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath())
+                                      .absoluteFilePath(QStringLiteral("../config/Config.ini"));
+    if (QFileInfo(besideProgram).isFile()) {
+        return besideProgram.toStdString();
+    }
+    // An installed copy: the tree the launcher gives every user.
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.startsWith(QLatin1Char('/'))) {
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return (dataHome + QStringLiteral("/velmora/config/Config.ini")).toStdString();
 }
 
 }  // namespace velmora

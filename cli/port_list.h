@@ -10,8 +10,9 @@ namespace velmora {
 // (`settingsPath`) whose device exists. The settings file is only read.
 std::vector<std::string> WindowPorts(const std::string& settingsPath);
 
-// The window's settings file as seen from this program: ../config/Config.ini beside the
-// folder of the program file.
+// The window's settings file as seen from this program: ../config/Config.ini from the
+// program's folder (the staged tree), otherwise the one in the user's own tree that the
+// installed launcher makes (${XDG_DATA_HOME:-~/.local/share}/velmora/config).
 std::string WindowSettingsPath();
 
 }  // namespace velmora
