@@ -12,16 +12,11 @@ set -euo pipefail
 seconds=${1:-600} rate=${2:-1000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/stage/bin"
-floor_src="$root/../shared/tools/qtfloor"
-floor_build="$root/build/qtfloor"
 warmup=4
 source "$root/bench/freeze_sim.sh"
+source "$root/bench/bench_tree.sh"
 
-if [[ ! -x "$floor_build/qtfloor" ]]; then
-  [[ -d $floor_src ]] || { echo "cli_record.sh: no qtfloor at $floor_src" >&2; exit 1; }
-  cmake -S "$floor_src" -B "$floor_build" -G Ninja >/dev/null
-  cmake --build "$floor_build" >/dev/null
-fi
+build_floor
 
 work=$(mktemp -d)
 pids=()
@@ -32,24 +27,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-sensor() {  # sensor NAME: Modbus03 "VT5300" in Auto-output at RATE; $! is its pid
-  "$bin/velmora-sim" --link "$work/$1" --protocol Modbus03 --model VT5300 --address 1 \
-    --mode auto --rate "$rate" --log "$work/$1.log" &
-  for _ in $(seq 200); do [[ -e "$work/$1" ]] && break; sleep 0.05; done
-}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
 
-sensor sensor
+start_sensor "$work/sensor" "$rate" "$work/sensor.log"
 sim=$!
 pids+=($sim)
-sensor floor-sensor
+start_sensor "$work/floor-sensor" "$rate" "$work/floor-sensor.log"
 pids+=($!)
 "$bin/velmora-cli" record --port "$work/sensor" --protocol Modbus03 --model VT5300 \
   --out "$work/data" 2>"$work/cli.err" &
 cli=$!
 pids+=($cli)
-QT_QPA_PLATFORM=offscreen "$floor_build/qtfloor" "$work/floor-sensor" \
+QT_QPA_PLATFORM=offscreen "$floor_program" "$work/floor-sensor" \
   $(((seconds + warmup + 5) * 1000)) >"$work/floor.out" 2>&1 &
 floor=$!
 pids+=($floor)

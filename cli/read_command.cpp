@@ -60,19 +60,15 @@ bool ParseReadOptions(const std::vector<std::string>& arguments, ReadOptions& op
                             "unknown format " + QuoteForMessage(value) + " (table, csv or json)");
             }
         } else if (reader.Take("--timeout", value, error)) {
-            if (value.empty() || value.size() > 7 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stol(value) < 1) {
+            const auto ms = ParseWholeNumber(value, 1, 3600000);
+            if (!ms) {
                 return Fail(error, "bad timeout " + QuoteForMessage(value) + " (milliseconds)");
             }
-            options.timeout = std::chrono::milliseconds(std::stol(value));
+            options.timeout = std::chrono::milliseconds(*ms);
         } else if (!error.empty()) {
             return false;
         } else {
-            const std::string next = reader.Next();
-            return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                  : "unexpected argument ") +
-                                   QuoteForMessage(next));
+            return Fail(error, UnexpectedArgument(reader.Next()));
         }
     }
     return CheckSensorOptions(options.sensor, error);
@@ -89,10 +85,7 @@ int RunReadCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     }
     const SensorOptions& sensor = options.sensor;
     SensorLine line;
-    line.context.busAddress = sensor.address;
-    line.context.modelIndex = sensor.model;
-    line.context.protocolIndex = sensor.protocol;
-    line.context.unitIsG = sensor.unitIsG;
+    line.context = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {
         std::fprintf(err, "velmora-cli read: cannot open %s: %s\n", sensor.port.c_str(),
                      line.openFailure().c_str());

@@ -95,20 +95,16 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions
             }
             options.durationSeconds = seconds;
         } else if (reader.Take("--poll", value, error)) {
-            if (value.empty() || value.size() > 3 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) < 1 || std::stoi(value) > 255) {
+            const auto period = ParseWholeNumber(value, 1, 255);
+            if (!period) {
                 return Fail(error, "bad poll period " + QuoteForMessage(value) +
                                        " (milliseconds, 1 to 255)");
             }
-            options.pollPeriodMs = std::stoi(value);
+            options.pollPeriodMs = static_cast<int>(*period);
         } else if (!error.empty()) {
             return false;
         } else {
-            const std::string next = reader.Next();
-            return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                  : "unexpected argument ") +
-                                   QuoteForMessage(next));
+            return Fail(error, UnexpectedArgument(reader.Next()));
         }
     }
     if (!CheckSensorOptions(options.sensor, error)) {
@@ -166,10 +162,7 @@ void HeadlessRecording::Every(QTimer& timer, milliseconds period, std::function<
 
 int HeadlessRecording::Run() {
     const SensorOptions& sensor = options_.sensor;
-    line_.context.busAddress = sensor.address;
-    line_.context.modelIndex = sensor.model;
-    line_.context.protocolIndex = sensor.protocol;
-    line_.context.unitIsG = sensor.unitIsG;
+    line_.context = ContextOf(sensor);
     line_.keepReceived = false;
 
     std::error_code ec;

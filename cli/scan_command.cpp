@@ -114,13 +114,12 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
             }
             options.choices.addressRanges.push_back(range);
         } else if (reader.Take("--turnaround", value, error)) {
-            if (value.empty() || value.size() > 5 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) < 1 || std::stoi(value) > 10000) {
+            const auto turnaround = ParseWholeNumber(value, 1, 10000);
+            if (!turnaround) {
                 return Fail(error, "bad turnaround " + QuoteForMessage(value) +
                                        " (milliseconds, 1 to 10000)");
             }
-            options.choices.turnaround = milliseconds(std::stoi(value));
+            options.choices.turnaround = milliseconds(*turnaround);
         } else if (!error.empty()) {
             return false;
         } else {
@@ -130,9 +129,7 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
             } else if (next == "--json") {
                 options.json = true;
             } else {
-                return Fail(error, (next.size() > 1 && next[0] == '-' ? "unknown option "
-                                                                      : "unexpected argument ") +
-                                       QuoteForMessage(next));
+                return Fail(error, UnexpectedArgument(next));
             }
         }
     }

@@ -16,6 +16,32 @@ const char* const kSensorOptionsHelp =
     "  --address A         bus address, 0 to 255 (default 1)\n"
     "  --unit g|m/s2       unit of acceleration (default g)\n";
 
+DecodeContext ContextOf(const SensorOptions& options) {
+    DecodeContext context;
+    context.busAddress = options.address;
+    context.modelIndex = options.model;
+    context.protocolIndex = options.protocol;
+    context.unitIsG = options.unitIsG;
+    return context;
+}
+
+std::optional<long> ParseWholeNumber(const std::string& text, long lowest, long highest) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const long value = std::stol(text);
+    if (value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string UnexpectedArgument(const std::string& argument) {
+    const bool option = argument.size() > 1 && argument[0] == '-';
+    return (option ? "unknown option " : "unexpected argument ") + QuoteForMessage(argument);
+}
+
 std::optional<int> ParseBaud(const std::string& text) {
     for (const int baud : kBaudRates) {
         if (text == std::to_string(baud)) {

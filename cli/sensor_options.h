@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli_options.h"
+#include "protocol/receive_link.h"
 #include "sensor_line.h"
 
 namespace velmora {
@@ -25,6 +26,15 @@ bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string&
 
 // The shared options that must be given: --port, --protocol and --model.
 bool CheckSensorOptions(const SensorOptions& options, std::string& error);
+
+// Who the commands talk to and how values are decoded.
+DecodeContext ContextOf(const SensorOptions& options);
+
+// A whole number from `lowest` to `highest` written in decimal digits only.
+std::optional<long> ParseWholeNumber(const std::string& text, long lowest, long highest);
+
+// The message for an argument no option takes.
+std::string UnexpectedArgument(const std::string& argument);
 
 // Values of the line options: a baud rate of the list, a parity letter N, E or O.
 std::optional<int> ParseBaud(const std::string& text);

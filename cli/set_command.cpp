@@ -85,24 +85,21 @@ bool CheckValue(SetOptions& options, std::string& error) {
     if (!needsValue && !value.empty()) {
         return Fail(error, "save takes no value");
     }
-    const bool numeric = !value.empty() && value.size() <= 6 &&
-                         value.find_first_not_of("0123456789") == std::string::npos;
     switch (options.kind) {
         case ConfigKind::Baud: {
-            const auto index = numeric
-                                   ? IndexIn(kBaudRates, std::size(kBaudRates), std::stoi(value))
-                                   : std::nullopt;
-            if (!index) {
+            const auto baud = ParseBaud(value);
+            if (!baud) {
                 return Fail(error, "bad baud rate " + QuoteForMessage(value) +
                                        " (2400, 4800, 9600, 19200, 38400, 115200 or 230400)");
             }
-            options.index = *index;
+            options.index = *IndexIn(kBaudRates, std::size(kBaudRates), *baud);
             return true;
         }
         case ConfigKind::OutputRate: {
+            const auto rate = ParseWholeNumber(value, 0, 1000);
             const auto index =
-                numeric ? IndexIn(kOutputRates, std::size(kOutputRates), std::stoi(value))
-                        : std::nullopt;
+                rate ? IndexIn(kOutputRates, std::size(kOutputRates), static_cast<int>(*rate))
+                     : std::nullopt;
             if (!index) {
                 return Fail(error, "bad rate " + QuoteForMessage(value) +
                                        " (0, 5, 10, 25, 50, 100, 200, 300, 400, 500 or 1000)");
@@ -258,10 +255,7 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     const std::string what =
         "set " + options.kindText + (options.value.empty() ? "" : " " + options.value);
     SensorLine line;
-    line.context.busAddress = sensor.address;
-    line.context.modelIndex = sensor.model;
-    line.context.protocolIndex = sensor.protocol;
-    line.context.unitIsG = sensor.unitIsG;
+    line.context = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {
         std::fprintf(err, "velmora-cli %s: cannot open %s: %s\n", what.c_str(), sensor.port.c_str(),
                      line.openFailure().c_str());
