@@ -4,7 +4,6 @@
 #include <chrono>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "cli_options.h"
 #include "exit_codes.h"
