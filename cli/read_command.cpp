@@ -39,15 +39,8 @@ struct ReadOptions {
 
 bool ParseReadOptions(const std::vector<std::string>& arguments, ReadOptions& options,
                       std::string& error) {
-    OptionReader reader(arguments);
-    while (!reader.Done()) {
+    const auto takeOwn = [&options](OptionReader& reader, std::string& error) {
         std::string value;
-        if (TakeSensorOption(reader, options.sensor, error)) {
-            continue;
-        }
-        if (!error.empty()) {
-            return false;
-        }
         if (reader.Take("--format", value, error)) {
             if (value == "table") {
                 options.format = ValueFormat::Table;
@@ -59,19 +52,19 @@ bool ParseReadOptions(const std::vector<std::string>& arguments, ReadOptions& op
                 return Fail(error,
                             "unknown format " + QuoteForMessage(value) + " (table, csv or json)");
             }
-        } else if (reader.Take("--timeout", value, error)) {
+            return true;
+        }
+        if (reader.Take("--timeout", value, error)) {
             const auto ms = ParseWholeNumber(value, 1, 3600000);
             if (!ms) {
                 return Fail(error, "bad timeout " + QuoteForMessage(value) + " (milliseconds)");
             }
             options.timeout = std::chrono::milliseconds(*ms);
-        } else if (!error.empty()) {
-            return false;
-        } else {
-            return Fail(error, UnexpectedArgument(reader.Next()));
+            return true;
         }
-    }
-    return CheckSensorOptions(options.sensor, error);
+        return false;
+    };
+    return ReadSensorCommandOptions(arguments, options.sensor, takeOwn, error);
 }
 
 }  // namespace

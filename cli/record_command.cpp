@@ -72,21 +72,16 @@ struct RecordOptions {
 
 bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions& options,
                         std::string& error) {
-    OptionReader reader(arguments);
-    while (!reader.Done()) {
+    const auto takeOwn = [&options](OptionReader& reader, std::string& error) {
         std::string value;
-        if (TakeSensorOption(reader, options.sensor, error)) {
-            continue;
-        }
-        if (!error.empty()) {
-            return false;
-        }
         if (reader.Take("--out", value, error)) {
             if (value.empty()) {
                 return Fail(error, "--out needs a folder");
             }
             options.out = value;
-        } else if (reader.Take("--duration", value, error)) {
+            return true;
+        }
+        if (reader.Take("--duration", value, error)) {
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
             if (value.empty() || end != value.c_str() + value.size() || !(seconds > 0) ||
@@ -94,20 +89,20 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions
                 return Fail(error, "bad duration " + QuoteForMessage(value) + " (seconds)");
             }
             options.durationSeconds = seconds;
-        } else if (reader.Take("--poll", value, error)) {
+            return true;
+        }
+        if (reader.Take("--poll", value, error)) {
             const auto period = ParseWholeNumber(value, 1, 255);
             if (!period) {
                 return Fail(error, "bad poll period " + QuoteForMessage(value) +
                                        " (milliseconds, 1 to 255)");
             }
             options.pollPeriodMs = static_cast<int>(*period);
-        } else if (!error.empty()) {
-            return false;
-        } else {
-            return Fail(error, UnexpectedArgument(reader.Next()));
+            return true;
         }
-    }
-    if (!CheckSensorOptions(options.sensor, error)) {
+        return false;
+    };
+    if (!ReadSensorCommandOptions(arguments, options.sensor, takeOwn, error)) {
         return false;
     }
     if (options.out.empty()) {

@@ -109,6 +109,21 @@ bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string&
     return true;
 }
 
+bool ReadSensorCommandOptions(const std::vector<std::string>& arguments, SensorOptions& options,
+                              const OwnOptionReader& takeOwn, std::string& error) {
+    OptionReader reader(arguments);
+    while (!reader.Done()) {
+        if (TakeSensorOption(reader, options, error) || (error.empty() && takeOwn(reader, error))) {
+            continue;
+        }
+        if (!error.empty()) {
+            return false;
+        }
+        return Fail(error, UnexpectedArgument(reader.Next()));
+    }
+    return CheckSensorOptions(options, error);
+}
+
 bool CheckSensorOptions(const SensorOptions& options, std::string& error) {
     if (options.port.empty()) {
         return Fail(error, "--port is required");

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli_options.h"
 #include "protocol/receive_link.h"
@@ -23,6 +25,13 @@ struct SensorOptions {
 // Takes the next argument when it is one of the shared options. False when it is not one
 // of them, or when its value is wrong (`error` is then set).
 bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string& error);
+
+// Reads the arguments of a command that talks to one sensor: the shared options, and the
+// command's own through `takeOwn` (true when it took the next argument; a wrong value sets
+// `error`). Anything else, and a missing shared option, is an error.
+using OwnOptionReader = std::function<bool(OptionReader& reader, std::string& error)>;
+bool ReadSensorCommandOptions(const std::vector<std::string>& arguments, SensorOptions& options,
+                              const OwnOptionReader& takeOwn, std::string& error);
 
 // The shared options that must be given: --port, --protocol and --model.
 bool CheckSensorOptions(const SensorOptions& options, std::string& error);

@@ -135,36 +135,28 @@ bool CheckValue(SetOptions& options, std::string& error) {
 
 bool ParseSetOptions(const std::vector<std::string>& arguments, SetOptions& options,
                      std::string& error) {
-    OptionReader reader(arguments);
     int positional = 0;
-    while (!reader.Done()) {
-        if (TakeSensorOption(reader, options.sensor, error)) {
-            continue;
-        }
-        if (!error.empty()) {
+    // What to set, then its value.
+    const auto takeOwn = [&](OptionReader& reader, std::string& error) {
+        if (reader.PeekIsOption() || positional >= 2) {
             return false;
         }
-        const bool option = reader.PeekIsOption();
         const std::string next = reader.Next();
-        if (option) {
-            return Fail(error, "unknown option " + QuoteForMessage(next));
-        }
-        if (positional == 0) {
-            const int kind = IndexOf(kKindNames, next);
-            if (kind < 0) {
-                return Fail(error, "cannot set " + QuoteForMessage(next) +
-                                       " (baud, rate, address, parity or save)");
-            }
-            options.kind = kKinds[kind];
-            options.kindText = next;
-        } else if (positional == 1) {
+        if (positional++ == 1) {
             options.value = next;
-        } else {
-            return Fail(error, "unexpected argument " + QuoteForMessage(next));
+            return true;
         }
-        ++positional;
-    }
-    return CheckSensorOptions(options.sensor, error) && CheckValue(options, error);
+        const int kind = IndexOf(kKindNames, next);
+        if (kind < 0) {
+            return Fail(error, "cannot set " + QuoteForMessage(next) +
+                                   " (baud, rate, address, parity or save)");
+        }
+        options.kind = kKinds[kind];
+        options.kindText = next;
+        return true;
+    };
+    return ReadSensorCommandOptions(arguments, options.sensor, takeOwn, error) &&
+           CheckValue(options, error);
 }
 
 // The command's frame, built by the window's command rules; the pending command is then
