@@ -56,6 +56,8 @@ constexpr milliseconds kRetryPeriod{2000};
 constexpr milliseconds kRateTick{1000};
 constexpr milliseconds kSpectrumTick{500};
 constexpr milliseconds kStopCheck{50};
+constexpr milliseconds kDrainQuiet{20};
+constexpr milliseconds kDrainLongest{100};
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 
@@ -208,14 +210,13 @@ int HeadlessRecording::Run() {
     }
     StartDetection();
     loop_.exec();
-    // Bytes already waiting at the port are measurements too.
-    QCoreApplication::processEvents();
-
     for (QTimer* timer :
          {&modeDetect_, &modeDecide_, &poll_, &rateTick_, &spectrumTick_, &retry_, &end_}) {
         timer->stop();
     }
+    // Bytes already waiting at the port are measurements too.
     line_.onLost = nullptr;
+    line_.Drain(kDrainQuiet, kDrainLongest);
     line_.Close();
     recorder_.Finish();
     QCoreApplication::sendPostedEvents();  // what the writer reported last

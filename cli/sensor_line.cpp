@@ -81,6 +81,15 @@ void SensorLine::Pause(std::chrono::milliseconds time) {
     WaitUntil([] { return false; }, time);
 }
 
+void SensorLine::Drain(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
+    const auto end = std::chrono::steady_clock::now() + longest;
+    long before = -1;
+    while (chunks_ != before && IsOpen() && std::chrono::steady_clock::now() < end) {
+        before = chunks_;
+        Pause(quiet);
+    }
+}
+
 void SensorLine::Wake() {
     if (waker_) {
         waker_();
@@ -90,6 +99,7 @@ void SensorLine::Wake() {
 void SensorLine::OnChunk(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const auto count = static_cast<size_t>(bytes.size());
+    ++chunks_;
     if (keepReceived) {
         if (received_.size() + count > kReceivedLimit) {
             received_.erase(received_.begin(),

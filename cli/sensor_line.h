@@ -56,6 +56,9 @@ class SensorLine : private ReceiveEvents {
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     // Runs the event loop for `time`.
     void Pause(std::chrono::milliseconds time);
+    // Runs the event loop until nothing has arrived for `quiet` (at most `longest`): what
+    // is already on its way is received.
+    void Drain(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
 
     ReceiveLink& link() { return link_; }
     Measurements& measurements() { return *measurements_; }
@@ -91,6 +94,7 @@ class SensorLine : private ReceiveEvents {
     std::unique_ptr<Measurements> measurements_;
     ReceiveMachines machines_;
     std::vector<uint8_t> received_;
+    long chunks_ = 0;
     long published_ = 0;
     long acknowledgements_ = 0;
     bool lost_ = false;

@@ -285,7 +285,7 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
     const Recorded recorded = RecordedRows(out.File("data"));
     const std::vector<std::string> sent = DecodedSentFrames(sim.LogLines(), decoding, out);
     EXPECT_EQ(recorded.headers, 1u);
-    ASSERT_EQ(recorded.values.size(), sent.size());
+    ASSERT_EQ(recorded.values.size(), sent.size()) << record.Err();
     EXPECT_EQ(WithoutFrequencies(recorded.values), WithoutFrequencies(sent));
     EXPECT_NE(record.Err().find(std::to_string(sent.size()) + " rows"), std::string::npos)
         << record.Err();
