@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/polling.h"
+
 namespace velmora {
 
 // The window's own messages, numbered from the user-message base (1124 is base + 100).
@@ -36,13 +38,13 @@ struct TimerSpec {
 };
 
 inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
-    {300, true},    // kTimerModeDetect
-    {300, false},   // kTimerDisplay
-    {1000, false},  // kTimerRate
-    {300, true},    // kTimerReplyTimeout
-    {500, false},   // kTimerLogFlush
-    {200, true},    // kTimerModeDecide
-    {500, false},   // kTimerSpectrum
+    {kModeDetectDelayMs, true},  // kTimerModeDetect
+    {300, false},                // kTimerDisplay
+    {1000, false},               // kTimerRate
+    {kReplyTimeoutMs, true},     // kTimerReplyTimeout
+    {500, false},                // kTimerLogFlush
+    {kModeDecideDelayMs, true},  // kTimerModeDecide
+    {500, false},                // kTimerSpectrum
 };
 
 }  // namespace velmora
