@@ -17,7 +17,9 @@
 #include "app/string_table.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
+#include "ui/compact_style.h"
 #include "ui/my_list_ctrl.h"
+#include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
 
@@ -26,6 +28,7 @@ namespace {
 
 // The visible height of a drop-down; the template's height is that of its open list.
 constexpr int kComboHeight = 12;
+constexpr int kChinesePointSize = 10;
 
 QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonGroup*& group) {
     const QString text = control.text != nullptr
@@ -46,6 +49,8 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
         }
         case ControlKind::DropList:
             return new QComboBox(parent);
+        case ControlKind::PortList:
+            return new CPortList(parent);
         case ControlKind::EditCombo: {
             auto* combo = new QComboBox(parent);
             combo->setEditable(true);
@@ -88,13 +93,29 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
 }
 
 QRect ToPixels(const DluRect& r, DluScale scale, ControlKind kind) {
-    const int height =
-        kind == ControlKind::DropList || kind == ControlKind::EditCombo ? kComboHeight : r.h;
+    const int height = kind == ControlKind::DropList || kind == ControlKind::PortList ||
+                               kind == ControlKind::EditCombo
+                           ? kComboHeight
+                           : r.h;
     return QRect(qRound(r.x * scale.x), qRound(r.y * scale.y), qRound(r.w * scale.x),
                  qRound(height * scale.y));
 }
 
 }  // namespace
+
+QFont DialogFont(int languageIndex) {
+    QFont font;
+    if (languageIndex == 0) {
+        // Where the named face is missing, the CJK face the set-up installs, not the first
+        // substitute fontconfig finds (a Latin face with CJK glyphs borrowed).
+        font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
+        font.setPointSize(kChinesePointSize);
+    } else {
+        font.setFamilies({QStringLiteral("Times New Roman")});
+        font.setPointSize(10);
+    }
+    return font;
+}
 
 DluScale DluScaleOf(const QWidget* widget) {
     const QFontMetrics metrics(widget->font());
@@ -105,13 +126,12 @@ DluScale DluScaleOf(const QWidget* widget) {
 }
 
 void CreateTemplateControls(QWidget* dialog, int languageIndex) {
-    const bool chinese = languageIndex == 0;
-    QFont font(chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Times New Roman"));
-    font.setPointSize(chinese ? 8 : 10);
-    dialog->setFont(font);
+    dialog->setFont(DialogFont(languageIndex));
     dialog->setWindowTitle(QString::fromLatin1(kWindowCaption));
     dialog->setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     const DluScale scale = DluScaleOf(dialog);
+    auto* style = new CCompactStyle;
+    style->setParent(dialog);
 
     int count = 0;
     const TemplateControl* controls = TemplateControls(count);
@@ -123,11 +143,11 @@ void CreateTemplateControls(QWidget* dialog, int languageIndex) {
             continue;
         }
         widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
+        widget->setStyle(style);
         if (control.skinObject != nullptr) {
             widget->setProperty("skinObject", QString::fromLatin1(control.skinObject));
         }
-        const DluRect& rect = chinese && control.zh.w != 0 ? control.zh : control.en;
-        widget->setGeometry(ToPixels(rect, scale, control.kind));
+        widget->setGeometry(ToPixels(GeometryOf(control, languageIndex), scale, control.kind));
         widget->setVisible(!control.hidden);
     }
     dialog->resize(qRound(kTemplateWidth * scale.x), qRound(kTemplateHeight * scale.y));

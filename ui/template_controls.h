@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 class QWidget;
 
 namespace velmora {
@@ -9,6 +11,9 @@ namespace velmora {
 // sizes the dialog. Radio buttons form their groups; skin objects carry the property
 // "skinObject" for the style sheet.
 void CreateTemplateControls(QWidget* dialog, int languageIndex);
+
+// The template's font: "Times New Roman" 10 points in English, "微软雅黑" in Chinese.
+QFont DialogFont(int languageIndex);
 
 // Dialog units to pixels for a font: x by the average character width / 4, y by the
 // character height / 8.
