@@ -22,6 +22,7 @@
 #include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
+#include "ui/window_art.h"
 
 namespace velmora {
 namespace {
@@ -132,6 +133,7 @@ void CreateTemplateControls(QWidget* dialog, int languageIndex) {
     const DluScale scale = DluScaleOf(dialog);
     auto* style = new CCompactStyle;
     style->setParent(dialog);
+    new CBackgroundArt(dialog);
 
     int count = 0;
     const TemplateControl* controls = TemplateControls(count);

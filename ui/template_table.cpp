@@ -324,7 +324,7 @@ constexpr TemplateControl kControls[] = {
      nullptr},
     {kCtlConnect,
      K::PushButton,
-     {386, 58, 28, 12},
+     {385, 58, 28, 12},
      {381, 58, 28, 12},
      QT_TRANSLATE_NOOP("Velmora", "Connect"),
      false,
@@ -355,11 +355,12 @@ constexpr TemplateControl kControls[] = {
      false,
      nullptr},
     {kCtlViewSwitch, K::ViewSwitch, {23, 84, 151, 8}, kSame, nullptr, false, false, nullptr},
-    // The program's own: the mark beside the Addr field when its text is no address.
+    // The program's own: the mark beside the Addr field when its text is no address (under the
+    // Connect button, inside the panel).
     {kCtlAddressInvalid,
      K::Label,
-     {333, 78, 45, 8},
-     kSame,
+     {385, 71, 29, 8},
+     {381, 71, 29, 8},
      QT_TRANSLATE_NOOP("Velmora", "invalid"),
      true,
      false,
