@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -113,9 +114,23 @@ void CVelmoraDlg::SetUpBitmapButtons() {
     }
 }
 
-// The skin is the application's style sheet, loaded at start; the named skin objects are
-// properties the controls carry from their creation.
-void CVelmoraDlg::ApplySkin() {}
+// The skin is the application's style sheet, loaded at start. It reaches single controls
+// through their skin object names, which are set here and taken into account at once.
+void CVelmoraDlg::ApplySkin() {
+    static constexpr struct {
+        int control;
+        const char* object;
+    } kSkinObjects[] = {{kCtlSave, "Button_Save"},   {kCtlTrafficBox, "Edit_Rec"},
+                        {kCtlAddress, "Combo_Edit"}, {kCtlNewAddress, "Combo_Edit"},
+                        {kCtlChinese, "Radio_Get"},  {kCtlEnglish, "Radio_Get"}};
+    for (const auto& skin : kSkinObjects) {
+        if (QWidget* control = Control(skin.control)) {
+            control->setProperty("skinObject", QString::fromLatin1(skin.object));
+            control->style()->unpolish(control);
+            control->style()->polish(control);
+        }
+    }
+}
 
 void CVelmoraDlg::RegisterTooltips() {
     static constexpr struct {

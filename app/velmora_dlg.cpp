@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <memory>
 
 #include "app/bitmap_ids.h"
 #include "app/control_ids.h"
@@ -137,10 +138,34 @@ void CVelmoraDlg::BindControls() {
     onClick(kCtlSave, &CVelmoraDlg::OnSave);
     onClick(kCtlStartStop, &CVelmoraDlg::OnStartStop);
     onClick(kCtlBrowse, &CVelmoraDlg::OnBrowse);
-    onClick(kCtlUnitG, &CVelmoraDlg::ApplyUnit);
-    onClick(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
-    onClick(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
-    onClick(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
+    // A radio's handler runs once per click, also on the radio already chosen, and once
+    // when the radio is switched on without a click (the accessibility bus's toggle action
+    // only sets it checked).
+    auto onChoice = [this](int id, void (CVelmoraDlg::*handler)()) {
+        auto* radio = qobject_cast<QAbstractButton*>(Control(id));
+        if (radio == nullptr) {
+            return;
+        }
+        auto handledInClick = std::make_shared<bool>(false);
+        connect(radio, &QAbstractButton::pressed, this,
+                [handledInClick] { *handledInClick = false; });
+        connect(radio, &QAbstractButton::toggled, this, [this, handler, handledInClick](bool on) {
+            if (on) {
+                *handledInClick = true;
+                (this->*handler)();
+            }
+        });
+        connect(radio, &QAbstractButton::clicked, this, [this, handler, handledInClick] {
+            if (!*handledInClick) {
+                (this->*handler)();
+            }
+            *handledInClick = false;
+        });
+    };
+    onChoice(kCtlUnitG, &CVelmoraDlg::ApplyUnit);
+    onChoice(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
+    onChoice(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
+    onChoice(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
     onClick(kCtlViewSwitch, &CVelmoraDlg::OnViewSwitch);
     if (auto* slider = qobject_cast<QSlider*>(Control(kCtlDrawLength))) {
         connect(slider, &QSlider::valueChanged, this, &CVelmoraDlg::OnDrawLengthSlider);

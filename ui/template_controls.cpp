@@ -11,9 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTableWidget>
 
+#include "app/control_ids.h"
 #include "app/string_table.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
@@ -93,6 +95,61 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
     return nullptr;
 }
 
+// Lists, fields and the slider are named after their captions for assistive tools; the
+// value list, the traffic box, the path field and the chart after their panels; a help
+// mark after its panel, its tip telling the rest.
+void NameControls(QWidget* dialog, int languageIndex) {
+    auto control = [dialog](int id) {
+        return dialog->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+    };
+    static constexpr struct {
+        int caption;
+        int field;
+    } kCaptions[] = {
+        {kCtlComCaption, kCtlPort},
+        {kCtlBaudCaption, kCtlBaud},
+        {kCtlParityCaption, kCtlParity},
+        {kCtlModelCaption, kCtlModel},
+        {kCtlProtocolCaption, kCtlProtocol},
+        {kCtlModeCaption, kCtlMode},
+        {kCtlAddressCaption, kCtlAddress},
+        {kCtlDeviceBaudCaption, kCtlDeviceBaud},
+        {kCtlOutputRateCaption, kCtlOutputRate},
+        {kCtlNewAddressCaption, kCtlNewAddress},
+        {kCtlDeviceParityCaption, kCtlDeviceParity},
+        {kCtlDrawLengthCaption, kCtlDrawLength},
+    };
+    for (const auto& pair : kCaptions) {
+        auto* caption = qobject_cast<QLabel*>(control(pair.caption));
+        QWidget* field = control(pair.field);
+        if (caption == nullptr || field == nullptr) {
+            continue;
+        }
+        // "Baud :" reads "Baud", "Draw length: -" reads "Draw length".
+        QString name = caption->text();
+        name.remove(QRegularExpression(QStringLiteral("[\\s:：-]+$")));
+        field->setAccessibleName(name);
+        caption->setBuddy(field);  // on Linux a list is named by its "labelled by" relation
+    }
+    static constexpr struct {
+        int helpMark;
+        int field;
+    } kPanelFields[] = {{kCtlHelpValues, kCtlValueList},
+                        {kCtlHelpTraffic, kCtlTrafficBox},
+                        {kCtlHelpSave, kCtlRecordPath},
+                        {kCtlHelpChart, kCtlChart}};
+    for (const auto& pair : kPanelFields) {
+        if (QWidget* field = control(pair.field)) {
+            field->setAccessibleName(PanelCaption(pair.helpMark, languageIndex));
+        }
+    }
+    for (int id = kCtlHelpSerial; id <= kCtlHelpChart; ++id) {
+        if (QWidget* help = control(id)) {
+            help->setAccessibleName(PanelCaption(id, languageIndex));
+        }
+    }
+}
+
 QRect ToPixels(const DluRect& r, DluScale scale, ControlKind kind) {
     const int height = kind == ControlKind::DropList || kind == ControlKind::PortList ||
                                kind == ControlKind::EditCombo
@@ -146,12 +203,10 @@ void CreateTemplateControls(QWidget* dialog, int languageIndex) {
         }
         widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
         widget->setStyle(style);
-        if (control.skinObject != nullptr) {
-            widget->setProperty("skinObject", QString::fromLatin1(control.skinObject));
-        }
         widget->setGeometry(ToPixels(GeometryOf(control, languageIndex), scale, control.kind));
         widget->setVisible(!control.hidden);
     }
+    NameControls(dialog, languageIndex);
     dialog->resize(qRound(kTemplateWidth * scale.x), qRound(kTemplateHeight * scale.y));
 }
 

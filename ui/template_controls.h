@@ -8,8 +8,8 @@ namespace velmora {
 
 // Creates every control of the window's template as a child of `dialog`, each named
 // "ctl<id>", placed by its dialog units, with its text in the current language, and
-// sizes the dialog. Radio buttons form their groups; skin objects carry the property
-// "skinObject" for the style sheet.
+// sizes the dialog. Radio buttons form their groups; lists and fields are named after
+// their captions for assistive tools. Also gives the dialog its background picture.
 void CreateTemplateControls(QWidget* dialog, int languageIndex);
 
 // The template's font: "Times New Roman" 10 points in English, "微软雅黑" in Chinese.

@@ -38,7 +38,6 @@ struct TemplateControl {
     const char* text;
     bool hidden;
     bool groupStart;
-    const char* skinObject;  // name the style sheet can select, or nullptr
 };
 
 const TemplateControl* TemplateControls(int& count);

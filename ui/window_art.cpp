@@ -35,10 +35,10 @@ struct Panel {
 };
 
 constexpr Panel kPanels[] = {
-    {18, 36, 230, 80.5, kCtlHelpSerial, "Serial port", "串口设置"},
-    {232, 36, 414.5, 80.5, kCtlHelpDevice, "Device setting", "设备设置"},
-    {416, 36, 560, 80.5, kCtlHelpSystem, "System setting", "系统设置"},
-    {562, 36, 670, 80.5, kCtlHelpSave, "Save options", "保存选项"},
+    {18, 36.5, 230, 80.5, kCtlHelpSerial, "Serial port", "串口设置"},
+    {232, 36.5, 414.5, 80.5, kCtlHelpDevice, "Device setting", "设备设置"},
+    {416, 36.5, 560, 80.5, kCtlHelpSystem, "System setting", "系统设置"},
+    {562, 36.5, 670, 80.5, kCtlHelpSave, "Save options", "保存选项"},
     {18, 83, 527, 259.5, kCtlHelpChart, "Real-time curve", "实时曲线"},
     {18, 262, 527, 292, 0, nullptr, nullptr},  // the device information strip
     {528, 83, 670, 162.5, kCtlHelpValues, "Real-time data", "实时数据"},
@@ -114,24 +114,19 @@ QPainterPath Wave(const QRectF& r) {
 }
 
 void DrawBanner(QPainter& painter, const TemplateSpace& space, bool chinese) {
-    const QRectF banner = space.Rect(0, 0, kTemplateWidth, 34);
+    const QRectF banner = space.Rect(0, 0, kTemplateWidth, 35);
     QLinearGradient ground(banner.topLeft(), banner.bottomLeft());
     ground.setColorAt(0, Qt::white);
     ground.setColorAt(1, kMist);
     painter.fillRect(banner, ground);
     painter.setPen(QPen(kTeal, space.U(1.2)));
     painter.drawLine(banner.bottomLeft(), banner.bottomRight());
-    // The language choice sits on a tile of its own, above the save options.
-    const QRectF tile = space.Rect(562, 19, 670, 35.5);
-    painter.setPen(QPen(kPanelLine, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), space.U(2.5), space.U(2.5));
 
     // A faint wave through the middle of the banner, the live data of the icon.
     painter.setPen(QPen(QColor(kTeal.red(), kTeal.green(), kTeal.blue(), 70), space.U(1.6),
                         Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(Wave(space.Rect(250, 6, 540, 28)));
+    painter.drawPath(Wave(space.Rect(250, 6, 540, 29)));
 
     const double side = space.U(25);
     const QRectF mark(space.Point(18, 0).x(), banner.center().y() - side / 2, side, side);
@@ -332,6 +327,15 @@ QImage HoverMark(const QSize& size, int half) {
 }
 
 }  // namespace
+
+QString PanelCaption(int helpMark, int languageIndex) {
+    for (const Panel& panel : kPanels) {
+        if (panel.helpMark == helpMark && helpMark != 0) {
+            return QString::fromUtf8(languageIndex == 0 ? panel.chinese : panel.english);
+        }
+    }
+    return {};
+}
 
 QImage RenderBitmap(int id, const QSize& size) {
     if (size.isEmpty()) {

@@ -21,6 +21,9 @@ QImage RenderBitmap(int id, const QSize& size);
 // the program's name and mark, the panels with their captions and "?" marks, the link area.
 void PaintBackground(QPainter& painter, int id, const QSize& size);
 
+// The caption of the panel whose help mark is `helpMark`, in a language (0 Chinese).
+QString PanelCaption(int helpMark, int languageIndex);
+
 // The window's background, kept as drawn for the size the window has.
 class CBackgroundArt : public QObject, public BackgroundView {
     Q_OBJECT

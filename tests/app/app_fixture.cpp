@@ -92,6 +92,7 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.systemPorts = [] { return QStringList(); };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
     options.chooseFolder = chooseFolder_;
+    options.openUrl = openUrl_;
     options.recorderOptions = recorderOptions_;
     dlg_ = std::make_unique<CVelmoraDlg>(std::move(options));
     dlg_->show();

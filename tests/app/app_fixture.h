@@ -47,6 +47,7 @@ class AppTest : public ::testing::Test {
     // Given to the next window: the recorder's timings and the answer of the folder picker.
     CsvRecorderOptions recorderOptions_;
     std::function<QString(const QString& title)> chooseFolder_;
+    std::function<void(const QUrl&)> openUrl_;
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;
 };
