@@ -270,44 +270,39 @@ void CChartCtrl::ToggleCrossHair() {
 }
 
 void CChartCtrl::ToggleXRuler() {
-    SuspendRefresh();
-    if (flags_.xRulerOff) {
-        flags_.xRulerOff = false;
-        xRuler_ = std::make_unique<CChartDragLineCursor>(
-            this, cursorLayer_, CChartDragLineCursor::Orientation::Horizontal, kRulerColour);
-        xRuler_->SetPosition(rulerY_);
-        xRuler_->AddListener(&xRulerListener_);
-    } else {
-        flags_.xRulerOff = true;
-        if (draggedRuler_ == xRuler_.get()) {
-            draggedRuler_ = nullptr;
-        }
-        xRuler_.reset();
-    }
-    Refresh();
-    ResumeRefresh();
+    flags_.xRulerOff = !SwitchRuler(xRuler_, CChartDragLineCursor::Orientation::Horizontal, rulerY_,
+                                    xRulerListener_);
 }
 
 void CChartCtrl::ToggleYRuler() {
-    SuspendRefresh();
     if (flags_.yRulerOff) {
-        flags_.yRulerOff = false;
         rulerX_ = 5.0;  // the sixth sample number
-        yRuler_ = std::make_unique<CChartDragLineCursor>(
-            this, cursorLayer_, CChartDragLineCursor::Orientation::Vertical, kRulerColour);
-        yRuler_->SetPosition(rulerX_);
-        yRuler_->AddListener(&yRulerListener_);
         yRulerListener_.lastX = rulerX_;
         yRulerListener_.lastY = rulerY_;
+    }
+    flags_.yRulerOff = !SwitchRuler(yRuler_, CChartDragLineCursor::Orientation::Vertical, rulerX_,
+                                    yRulerListener_);
+}
+
+bool CChartCtrl::SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
+                             CChartDragLineCursor::Orientation orientation, double position,
+                             CCustomCursorListener& listener) {
+    SuspendRefresh();
+    const bool on = !ruler;
+    if (on) {
+        ruler =
+            std::make_unique<CChartDragLineCursor>(this, cursorLayer_, orientation, kRulerColour);
+        ruler->SetPosition(position);
+        ruler->AddListener(&listener);
     } else {
-        flags_.yRulerOff = true;
-        if (draggedRuler_ == yRuler_.get()) {
+        if (draggedRuler_ == ruler.get()) {
             draggedRuler_ = nullptr;
         }
-        yRuler_.reset();
+        ruler.reset();
     }
     Refresh();
     ResumeRefresh();
+    return on;
 }
 
 void CChartCtrl::ToggleBottomAxis() {
