@@ -49,7 +49,9 @@ void WatchParseWarnings(QtMsgType type, const QMessageLogContext& context, const
         styleSheetFailed = true;
         return;
     }
-    previousHandler(type, context, message);
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
 }
 
 }  // namespace

@@ -26,23 +26,32 @@ const QColor kMuted(0x4E, 0x63, 0x78);
 const QColor kOtherTab(0xD3, 0xDE, 0xE8);
 const QColor kHoverGrey(200, 200, 200);
 
+// Where a panel's caption goes on the line of its help mark.
+enum class Caption {
+    Left,         // at the panel's left
+    LeftAndRule,  // at the left, a rule under the line (the panels of the settings)
+    BeforeMark,   // right before the help mark (the view switch takes the chart's left)
+};
+
 // A panel of the background in dialog units, with its caption and its help mark.
 struct Panel {
     double x0, y0, x1, y1;
     int helpMark;  // 0: none
     const char* english;
     const char* chinese;
+    Caption caption;
 };
 
 constexpr Panel kPanels[] = {
-    {18, 36.5, 230, 80.5, kCtlHelpSerial, "Serial port", "串口设置"},
-    {232, 36.5, 414.5, 80.5, kCtlHelpDevice, "Device setting", "设备设置"},
-    {416, 36.5, 560, 80.5, kCtlHelpSystem, "System setting", "系统设置"},
-    {562, 36.5, 670, 80.5, kCtlHelpSave, "Save options", "保存选项"},
-    {18, 83, 527, 259.5, kCtlHelpChart, "Real-time curve", "实时曲线"},
-    {18, 262, 527, 292, 0, nullptr, nullptr},  // the device information strip
-    {528, 83, 670, 162.5, kCtlHelpValues, "Real-time data", "实时数据"},
-    {528, 164, 670, 292, kCtlHelpTraffic, "Raw data", "原始数据"},
+    {18, 36.5, 230, 80.5, kCtlHelpSerial, "Serial port", "串口设置", Caption::LeftAndRule},
+    {232, 36.5, 414.5, 80.5, kCtlHelpDevice, "Device setting", "设备设置", Caption::LeftAndRule},
+    {416, 36.5, 560, 80.5, kCtlHelpSystem, "System setting", "系统设置", Caption::LeftAndRule},
+    {562, 36.5, 670, 80.5, kCtlHelpSave, "Save options", "保存选项", Caption::LeftAndRule},
+    {18, 83, 527, 259.5, kCtlHelpChart, "Real-time curve", "实时曲线", Caption::BeforeMark},
+    // The device information strip under the chart.
+    {18, 262, 527, 292, 0, nullptr, nullptr, Caption::Left},
+    {528, 83, 670, 162.5, kCtlHelpValues, "Real-time data", "实时数据", Caption::Left},
+    {528, 164, 670, 292, kCtlHelpTraffic, "Raw data", "原始数据", Caption::Left},
 };
 
 // Where the pictogram of the three-axis sensor sits, left in the serial-port panel.
@@ -171,13 +180,11 @@ void DrawPanel(QPainter& painter, const Panel& panel, const TemplateSpace& space
     const QRectF mark = space.Rect(help->en);
     DrawHelpMark(painter, mark);
 
-    // The caption on the line of the help mark: left in the panel, or before the mark
-    // where the view switch takes the panel's left.
     const QString caption = QString::fromUtf8(chinese ? panel.chinese : panel.english);
     const QFont font = ArtFont(chinese, space.U(6.6), true);
     const double width = QFontMetricsF(font).horizontalAdvance(caption);
     const double height = space.U(9);
-    const bool beforeMark = panel.helpMark == kCtlHelpChart;
+    const bool beforeMark = panel.caption == Caption::BeforeMark;
     const double bar = space.U(1.3);
     const double left =
         beforeMark ? mark.left() - space.U(4) - width - bar - space.U(3) : box.left() + space.U(4);
@@ -190,14 +197,10 @@ void DrawPanel(QPainter& painter, const Panel& panel, const TemplateSpace& space
     painter.setFont(font);
     painter.drawText(line.adjusted(bar + space.U(3), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      caption);
-    if (!beforeMark) {
-        // A rule under the caption line of the panels above the chart.
+    if (panel.caption == Caption::LeftAndRule) {
         const double y = mark.bottom() + space.U(1.5);
-        if (y < box.top() + space.U(16)) {
-            painter.setPen(QPen(kRule, 1));
-            painter.drawLine(QPointF(box.left() + space.U(4), y),
-                             QPointF(box.right() - space.U(4), y));
-        }
+        painter.setPen(QPen(kRule, 1));
+        painter.drawLine(QPointF(box.left() + space.U(4), y), QPointF(box.right() - space.U(4), y));
     }
 }
 
@@ -217,7 +220,7 @@ void DrawSensor(QPainter& painter, const TemplateSpace& space) {
     painter.setBrush(QColor(0xA5, 0xBD, 0xD3));
     painter.drawPolygon(rightFace);
 
-    // The axes leave the cube's top face: X to the right, Y to the back left, Z up.
+    // The axes point away from the cube: X to the front right, Y to the front left, Z up.
     struct Axis {
         QPointF direction;
         QColor colour;
