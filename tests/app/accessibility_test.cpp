@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
-#include <QTranslator>
 #include <set>
 
 #include "app/control_ids.h"
@@ -86,10 +85,8 @@ TEST_F(AppTest, FieldsNamedAfterTheirCaptions) {
         {0, kCtlValueList, 0, "实时数据"},
     };
     for (int language : {1, 0}) {
-        QTranslator translator;
-        if (language == 0) {
-            ASSERT_TRUE(InstallLanguage(0, translator));
-        }
+        const LanguageScope texts(language);
+        ASSERT_TRUE(texts.ok());
         CVelmoraDlg& dlg = OpenWindow(language);
         for (const auto& c : cases) {
             if (c.language != language) {
@@ -108,7 +105,6 @@ TEST_F(AppTest, FieldsNamedAfterTheirCaptions) {
             }
         }
         CloseWindow();
-        QCoreApplication::removeTranslator(&translator);
     }
 }
 

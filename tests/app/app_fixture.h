@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +24,30 @@ void Pump(int ms);
 double ProcessCpuSeconds();
 // "01 03 00 ..." (blank-separated, as the simulator logs them).
 std::string Hex(const std::vector<uint8_t>& bytes);
+
+// The texts of a language (0 Chinese, 1 English) for the life of a scope.
+class LanguageScope {
+  public:
+    explicit LanguageScope(int languageIndex);
+    ~LanguageScope();
+    // False when the Chinese texts could not be put in place.
+    bool ok() const { return ok_; }
+
+  private:
+    QTranslator translator_;
+    bool ok_;
+};
+
+// The window's own skin (resources/skin.qss, copied into `configDir`) for a scope.
+class SkinScope {
+  public:
+    explicit SkinScope(const QString& configDir);
+    ~SkinScope();
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_;
+};
 
 // One test's own folder tree: bin/, config/, data/, and links for virtual sensors.
 class AppTest : public ::testing::Test {

@@ -4,11 +4,8 @@
 // build/screenshots/.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QScreen>
-#include <QTranslator>
 
-#include "app/velmora_app.h"
 #include "app_fixture.h"
 
 namespace velmora::test {
@@ -19,12 +16,10 @@ class ScreenshotTest : public AppTest, public ::testing::WithParamInterface<int>
 TEST_P(ScreenshotTest, BothLanguagesAtThreeSizes) {
     const int language = GetParam();
     const QString prefix = language == 0 ? "zh" : "en";
-    QTranslator translator;
-    if (language == 0) {
-        ASSERT_TRUE(InstallLanguage(0, translator));
-    }
-    QFile::copy(QStringLiteral(VELMORA_SKIN_FILE), Root() + "/config/skin.qss");
-    ASSERT_TRUE(LoadSkin(Root() + "/config"));
+    const LanguageScope texts(language);
+    ASSERT_TRUE(texts.ok());
+    const SkinScope skin(Root() + "/config");
+    ASSERT_TRUE(skin.ok());
     auto sim = StartSim("sensor", {"--protocol", "Modbus03", "--model", "VT5300", "--mode", "auto",
                                    "--rate", "200", "--signal", "x=2:1.0,y=5:0.5,z=12.5:0.25"});
     WriteConfig(
@@ -53,8 +48,6 @@ TEST_P(ScreenshotTest, BothLanguagesAtThreeSizes) {
         EXPECT_TRUE(picture.save(path)) << path.toStdString();
     }
     CloseWindow();
-    qApp->setStyleSheet(QString());
-    QCoreApplication::removeTranslator(&translator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenshotTest, ::testing::Values(1, 0), [](const auto& info) {

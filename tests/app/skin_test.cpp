@@ -31,8 +31,8 @@ class SkinTest : public AppTest {
 };
 
 TEST_F(SkinTest, NamedSkinObjectsSelectable) {
-    QFile::copy(QStringLiteral(VELMORA_SKIN_FILE), SkinPath());
-    ASSERT_TRUE(LoadSkin(Root() + "/config"));
+    const SkinScope skin(Root() + "/config");
+    ASSERT_TRUE(skin.ok());
     CVelmoraDlg& dlg = OpenWindow();
     const struct {
         int id;

@@ -1,6 +1,7 @@
 // Every text of the window reads in full at the start-up size, in both languages: labels,
 // buttons, lists (each entry), radios, the path box's file name, the view switch's tabs,
 // the value list's labels and its longest values, the cursor readouts and the tool bar.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -8,12 +9,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QToolBar>
-#include <QTranslator>
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
@@ -97,26 +96,19 @@ void CheckControl(int id, QWidget* control, int language, std::vector<Shortfall>
         checkHeight(field.height());
         return;
     }
-    if (auto* button = qobject_cast<QPushButton*>(control)) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control);
+        button != nullptr && !dynamic_cast<CBmpButton*>(control)) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
-        const QRect contents =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QRect contents = button->style()->subElementRect(qobject_cast<QRadioButton*>(button)
+                                                                   ? QStyle::SE_RadioButtonContents
+                                                                   : QStyle::SE_PushButtonContents,
+                                                               &option, button);
         const QStringList texts = RunTimeTexts(id) << button->text();
         for (const QString& text : texts) {
             check(text, contents.width());
         }
-        checkHeight(contents.height());
-        return;
-    }
-    if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = radio->text();
-        const QRect contents =
-            radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-        check(radio->text(), contents.width());
         checkHeight(contents.height());
         return;
     }
@@ -202,29 +194,19 @@ std::vector<Shortfall> Shortfalls(CVelmoraDlg& dlg, int language) {
     return out;
 }
 
-// The window's own skin for the life of a test.
-struct SkinScope {
-    explicit SkinScope(const QString& configDir) {
-        QFile::copy(QStringLiteral(VELMORA_SKIN_FILE), configDir + "/skin.qss");
-        LoadSkin(configDir);
-    }
-    ~SkinScope() { qApp->setStyleSheet(QString()); }
-};
-
 class TextFitTest : public AppTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TextFitTest, EveryTextReadsInFullAtStartUpSize) {
     const int language = GetParam();
-    QTranslator translator;
-    if (language == 0) {
-        ASSERT_TRUE(InstallLanguage(0, translator));
-    }
+    const LanguageScope texts(language);
+    ASSERT_TRUE(texts.ok());
     // A port entry with a device path, the model with the longest code, a Modbus protocol
     // (its parity controls shown).
     const std::string device = LinkPath("a-device-with-a-long-name");
     QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly);
     WriteConfig("[Config]\nMODEL=VT5300\nPROTOCOL=1\n[Ports]\nCOM12=" + device + "\n");
     const SkinScope skin(Root() + "/config");
+    ASSERT_TRUE(skin.ok());
     CVelmoraDlg& dlg = OpenWindow(language);
     Pump(50);
     const std::vector<Shortfall> shortfalls = Shortfalls(dlg, language);
@@ -233,7 +215,6 @@ TEST_P(TextFitTest, EveryTextReadsInFullAtStartUpSize) {
                       << s.needed << " px, has " << s.available;
     }
     CloseWindow();
-    QCoreApplication::removeTranslator(&translator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values(1, 0), [](const auto& info) {

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolTip>
-#include <QTranslator>
 #include <map>
 
 #include "app/bitmap_ids.h"
@@ -254,10 +253,8 @@ TEST_F(WindowLayoutTest, HoverMarkDarkensTheTabUnderTheMouse) {
 // Each help mark shows its tip from the string table, wrapped to 159 pixels.
 TEST_F(WindowLayoutTest, HelpTipsWrapAt159Pixels) {
     for (int language : {1, 0}) {
-        QTranslator translator;
-        if (language == 0) {
-            ASSERT_TRUE(InstallLanguage(0, translator));
-        }
+        const LanguageScope texts(language);
+        ASSERT_TRUE(texts.ok());
         CVelmoraDlg& dlg = OpenWindow(language);
         const struct {
             int mark;
@@ -283,7 +280,6 @@ TEST_F(WindowLayoutTest, HelpTipsWrapAt159Pixels) {
         }
         EXPECT_GT(QFontMetrics(QToolTip::font()).horizontalAdvance(LoadString(kStrTipSystem)), 159);
         CloseWindow();
-        QCoreApplication::removeTranslator(&translator);
     }
 }
 
