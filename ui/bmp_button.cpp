@@ -52,9 +52,13 @@ void CBmpButton::keyPressEvent(QKeyEvent* event) {
 
 void CBmpButton::SetUpImages(int languageIndex) {
     const bool chinese = languageIndex == 0;
-    imageIds_ = {chinese ? kBmpTimeChinese : kBmpTimeEnglish,
-                 chinese ? kBmpSpectrumChinese : kBmpSpectrumEnglish, kBmpHoverLeft,
-                 kBmpHoverRight};
+    const std::array<int, 4> ids = {chinese ? kBmpTimeChinese : kBmpTimeEnglish,
+                                    chinese ? kBmpSpectrumChinese : kBmpSpectrumEnglish,
+                                    kBmpHoverLeft, kBmpHoverRight};
+    if (ids == imageIds_ && viewImages_[0].size() == size()) {
+        return;  // already drawn at this size by the resize
+    }
+    imageIds_ = ids;
     PrepareImages();
     update();
 }
