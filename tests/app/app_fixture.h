@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -64,7 +65,11 @@ class AppTest : public ::testing::Test {
     void WriteConfig(const std::string& text);
     std::string ReadConfig() const;
 
-    // The window with its real controls, listing no system ports, recording messages.
+    // The program velmora itself, started in bin/ on the offscreen platform; its standard
+    // error goes to the test log.
+    void StartVelmora(QProcess& velmora, const QStringList& arguments = {});
+
+    // The window with its real controls, listing systemPorts_, recording messages.
     CVelmoraDlg& OpenWindow(int languageIndex = 1);
     void CloseWindow();
 
@@ -73,6 +78,7 @@ class AppTest : public ::testing::Test {
     CsvRecorderOptions recorderOptions_;
     std::function<QString(const QString& title)> chooseFolder_;
     std::function<void(const QUrl&)> openUrl_;
+    QStringList systemPorts_;  // the serial devices the system lists
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;
 };
