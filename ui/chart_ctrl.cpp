@@ -52,14 +52,19 @@ void StyleBorderAxis(QCPAxis* axis) {
     axis->grid()->setVisible(false);
 }
 
-// The smallest and largest y of the points just drawn.
-void StoreExtremes(const double* y, int count, MeasurementRecord& record, int axis) {
+// The smallest and largest y of the points just drawn, into the record and into the range
+// of every series drawn.
+void StoreExtremes(const double* y, int count, MeasurementRecord& record, int axis,
+                   QCPRange& values, bool& first) {
     if (count <= 0) {
         return;
     }
     const auto [low, high] = std::minmax_element(y, y + count);
     record.min[axis] = *low;
     record.max[axis] = *high;
+    values = first ? QCPRange(*low, *high) : QCPRange(std::min(values.lower, *low),
+                                                        std::max(values.upper, *high));
+    first = false;
 }
 
 // The inner raised edge of the control, drawn over a picture of it.
@@ -80,6 +85,8 @@ CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListene
     // The chart paints every pixel of itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionRectMode(QCP::srmZoom);
+    // No legend: its items would be measured at every layout.
+    setAutoAddPlottableToLegend(false);
     setMouseTracking(true);
 }
 
@@ -179,6 +186,8 @@ void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
     SuspendRefresh();
     RemoveAllSeries();
     QVector<QCPGraphData> points(count);
+    QCPRange values;
+    bool first = true;
     for (int axis = 0; axis < 3; ++axis) {
         if (!flags_.showAxis[axis]) {
             continue;
@@ -188,9 +197,12 @@ void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
             points[i] = QCPGraphData(x[i], y[i]);
         }
         NewSeries(axis)->data()->set(points, true);
-        StoreExtremes(y, count, record, axis);
+        StoreExtremes(y, count, record, axis, values, first);
     }
-    RestoreAutomaticRange();
+    if (!first) {
+        FitRange(QCPRange(x[0], x[count - 1]), values);
+    }
+    Refresh();
     ResumeRefresh();
 }
 
@@ -200,6 +212,8 @@ void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecor
     SuspendRefresh();
     RemoveAllSeries();
     QVector<QCPGraphData> points(count);
+    QCPRange values;
+    bool first = true;
     for (int axis = 0; axis < 3; ++axis) {
         if (!flags_.showAxis[axis]) {
             continue;
@@ -210,11 +224,14 @@ void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecor
         }
         NewSeries(axis)->data()->set(points, true);
         if (count > 0) {
-            StoreExtremes(y, count, record, axis);
+            StoreExtremes(y, count, record, axis, values, first);
             record.min[axis] = 0;
         }
     }
-    RestoreAutomaticRange();
+    if (!first) {
+        FitRange(QCPRange(x[0], x[count - 1]), values);
+    }
+    Refresh();
     ResumeRefresh();
 }
 
@@ -226,12 +243,18 @@ void CChartCtrl::RestoreAutomaticRange() {
     }
     if (any) {
         rescaleAxes(true);
-        // A little room above and below, so peaks do not touch the border.
-        const QCPRange values = yAxis->range();
-        const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
-        yAxis->setRange(values.lower - room, values.upper + room);
+        FitRange(xAxis->range(), yAxis->range());
     }
     Refresh();
+}
+
+// The rebuilds know their data's extent already, so they set the range without another
+// pass over the points.
+void CChartCtrl::FitRange(const QCPRange& keys, const QCPRange& values) {
+    // A little room above and below, so peaks do not touch the border.
+    const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
+    xAxis->setRange(keys.size() > 0 ? keys : QCPRange(keys.lower - 0.5, keys.upper + 0.5));
+    yAxis->setRange(values.lower - room, values.upper + room);
 }
 
 void CChartCtrl::HideSeries(int axis) {

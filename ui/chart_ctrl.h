@@ -69,6 +69,7 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     QCPGraph* NewSeries(int axis);
     void Refresh();
     void RestoreAutomaticRange();
+    void FitRange(const QCPRange& keys, const QCPRange& values);
     void ReplotCursors();
     void UpdatePointerShape(const QPointF& position);
     CChartDragLineCursor* RulerNear(const QPointF& position) const;
