@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/config_commands.h"
+
 namespace velmora {
 
 // The window's own messages, numbered from the user-message base (1124 is base + 100).
@@ -27,7 +29,8 @@ enum TimerId : int {
     kTimerLogFlush = 4,
     kTimerModeDecide = 5,
     kTimerSpectrum = 6,
-    kTimerCount = 7,
+    kTimerConfigAnswer = 7,  // a configuration command unanswered for too long
+    kTimerCount = 8,
 };
 
 struct TimerSpec {
@@ -36,13 +39,14 @@ struct TimerSpec {
 };
 
 inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
-    {300, true},    // kTimerModeDetect
-    {300, false},   // kTimerDisplay
-    {1000, false},  // kTimerRate
-    {300, true},    // kTimerReplyTimeout
-    {500, false},   // kTimerLogFlush
-    {200, true},    // kTimerModeDecide
-    {500, false},   // kTimerSpectrum
+    {300, true},                                                    // kTimerModeDetect
+    {300, false},                                                   // kTimerDisplay
+    {1000, false},                                                  // kTimerRate
+    {300, true},                                                    // kTimerReplyTimeout
+    {500, false},                                                   // kTimerLogFlush
+    {200, true},                                                    // kTimerModeDecide
+    {500, false},                                                   // kTimerSpectrum
+    {static_cast<int>(ConfigCommands::kAnswerTime.count()), true},  // kTimerConfigAnswer
 };
 
 }  // namespace velmora

@@ -46,6 +46,10 @@ void CVelmoraDlg::OnModeDecideTimer() {
 
 void CVelmoraDlg::StoreLineSettings() {
     settings_.SetInt(QStringLiteral("COM"), comPort_);
+    StoreBaudAndParity();
+}
+
+void CVelmoraDlg::StoreBaudAndParity() {
     if (QComboBox* baud = Combo(kCtlBaud)) {
         settings_.SetInt(QStringLiteral("BAUD"), baud->currentIndex());
     }
@@ -124,23 +128,27 @@ void CVelmoraDlg::PollCycle() {
     TxFrame frame;
     const int protocol = shared_.protocolIndex;
     const uint8_t address = shared_.busAddress;
-    // A pending command takes the place of the read request until it is acknowledged or
-    // dropped.
-    if (!config_.PendingFrame(protocol, address, frame)) {
+    // A pending command takes the place of the read request until it is acknowledged,
+    // dropped or given up.
+    const bool pendingCommand = config_.PendingFrame(protocol, address, frame);
+    if (!pendingCommand) {
         BuildReadRequest(protocol, shared_.modelIndex, address, frame);
     }
     if (frame.length > 0) {
-        pollWorker_.SendToUi(this, [this, frame] { OnWorkerFrame(frame); });
+        pollWorker_.SendToUi(
+            this, [this, frame, pendingCommand] { OnWorkerFrame(frame, pendingCommand); });
     }
 }
 
 // A frame of the worker reaches the line only while the worker is meant to run: a frame
 // that was on its way when the worker was paused is dropped.
-void CVelmoraDlg::OnWorkerFrame(const TxFrame& frame) {
+void CVelmoraDlg::OnWorkerFrame(const TxFrame& frame, bool pendingCommand) {
     if (workerSuspended_ || closing_) {
         return;
     }
-    OnTransmitFrame(frame.data(), frame.length);
+    if (OnTransmitFrame(frame.data(), frame.length) && pendingCommand) {
+        config_.FrameSent();
+    }
 }
 
 }  // namespace velmora

@@ -165,6 +165,8 @@ bool CVelmoraDlg::ReopenWithParity(char parity) {
 bool CVelmoraDlg::ReopenWithLineSettings() {
     serialPort_.ShutdownPort();
     if (OpenPort()) {
+        // The next start opens at the setting that works now.
+        StoreBaudAndParity();
         return true;
     }
     // This failure text stays English in both languages.
@@ -273,7 +275,9 @@ void CVelmoraDlg::OnPortLost(const QString& devicePath, const QString& reason) {
         QCoreApplication::translate(
             "Velmora", "The serial port %1 is gone (%2). The connection has been closed.")
             .arg(port, reason),
-        kMessageCaption, QMessageBox::Warning);
+        kMessageCaption, QMessageBox::Warning,
+        // Enter or Space then opens the port again once the device is back.
+        [this] { FocusOpenButton(); });
 }
 
 }  // namespace velmora

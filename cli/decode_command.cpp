@@ -144,7 +144,7 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
         link->trafficLog.Take();  // the replay needs no log text
     }
     std::fflush(out);
-    std::fprintf(err, "frames: %d, published: %ld, checksum errors: %.f\n", link->frameCount,
+    std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", link->frameCount,
                  events.published, link->missCount);
     return 0;
 }

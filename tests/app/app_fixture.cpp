@@ -89,7 +89,7 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.pictureDir = dir_.filePath(QStringLiteral("picture"));
     options.languageIndex = languageIndex;
     options.createControls = CreateTemplateControls;
-    options.systemPorts = [] { return QStringList(); };
+    options.systemPorts = [ports = systemPorts_] { return ports; };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
     options.chooseFolder = chooseFolder_;
     options.recorderOptions = recorderOptions_;
