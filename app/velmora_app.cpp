@@ -5,7 +5,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
+#include <QIcon>
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
@@ -46,11 +46,23 @@ bool LoadSkin(const QString& configDir) {
     return true;
 }
 
+QIcon ApplicationIcon() {
+    QIcon icon;
+    const QDir renderings(QStringLiteral(":/window-icon"));
+    for (const QString& name : renderings.entryList(QDir::Files)) {
+        icon.addFile(renderings.filePath(name));
+    }
+    return icon;
+}
+
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 int CVelmoraApp::Run(const ControlFactory& createControls) {
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
+    // The desktop entry names the icon for the task bar (Wayland matches the entry by name).
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Hooks for unattended runs (the demo measurement, screenshots).
     using QOption = QCommandLineOption;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QTranslator>
 #include <functional>
@@ -16,6 +17,9 @@ int ReadLanguageIndex(const CIniFile& settings);
 
 // Puts the Chinese texts in place for language 0; English needs no translation.
 bool InstallLanguage(int languageIndex, QTranslator& translator);
+
+// The program's icon in every size embedded in the program (16 to 256 pixels).
+QIcon ApplicationIcon();
 
 // The skin: the style sheet ../config/skin.qss. False (and no skin) when it is missing.
 bool LoadSkin(const QString& configDir);

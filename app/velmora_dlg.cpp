@@ -242,6 +242,9 @@ void CVelmoraDlg::LayoutControls(int, int) {
     if (ValueListView* list = ValueList()) {
         list->FitColumns();
     }
+    if (ToolbarView* toolbar = Toolbar()) {
+        toolbar->FitButtons();
+    }
 }
 
 void CVelmoraDlg::OpenSavedPortOrScan() {

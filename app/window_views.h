@@ -117,6 +117,8 @@ class ToolbarView {
                               std::function<QString(int command)> tipOf) = 0;
     // Renews every tip and accessible name after a state change.
     virtual void RefreshTips() = 0;
+    // After each layout: the host grows to show every button.
+    virtual void FitButtons() = 0;
 };
 
 // The time/frequency view switch.

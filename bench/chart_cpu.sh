@@ -13,6 +13,7 @@ bin="$root/build/stage/bin"
 floor_src="$root/../shared/tools/qtfloor"
 floor_build="$root/build/qtfloor"
 warmup=4
+source "$root/bench/bench_tree.sh"
 
 if [[ ! -x "$floor_build/qtfloor" ]]; then
   [[ -d $floor_src ]] || { echo "chart_cpu.sh: no qtfloor at $floor_src" >&2; exit 1; }
@@ -34,13 +35,6 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 
-start_sim() {  # start_sim LINK LOG
-  "$bin/velmora-sim" --link "$1" --protocol Modbus03 --model VT5300 --address 1 \
-    --mode auto --rate "$rate" --log "$2" &
-  pids+=($!)
-  for _ in $(seq 200); do [[ -e "$1" ]] && break; sleep 0.05; done
-}
-
 cpu_ticks() {  # utime + stime of a process, in clock ticks
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
@@ -49,22 +43,11 @@ run_phase() {  # run_phase NAME [velmora options...]
   local name=$1
   shift
   local tree="$work/$name"
-  mkdir -p "$tree/bin" "$tree/config" "$tree/data" "$tree/picture"
-  start_sim "$tree/sensor" "$tree/sim.log"
-  start_sim "$tree/floor-sensor" "$tree/floor-sim.log"
-  cat >"$tree/config/Config.ini" <<INI
-[Config]
-LANGUAGE=EN
-MODEL=VT5300
-PROTOCOL=1
-ADDR=1
-COM=1
-BAUD=2
-PARITY=0
-PATH=$tree/data
-[Ports]
-COM1=$tree/sensor
-INI
+  bench_tree "$tree" "$tree/sensor"
+  start_sensor "$tree/sensor" "$rate" "$tree/sim.log"
+  pids+=($!)
+  start_sensor "$tree/floor-sensor" "$rate" "$tree/floor-sim.log"
+  pids+=($!)
   local total_ms=$(((seconds + warmup + 2) * 1000))
   (cd "$tree/bin" && exec "$bin/velmora" --quit-after "$total_ms" "$@" >"$tree/velmora.out" 2>&1) &
   local tool=$!

@@ -10,26 +10,13 @@ set -euo pipefail
 mode=$1 seconds=$2 rate=$3 work=$4
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/freeze_sim.sh"
+source "$root/bench/bench_tree.sh"
 bin="$root/build/stage/bin"
-rm -rf "$work" && mkdir -p "$work/bin" "$work/config" "$work/data"
+rm -rf "$work"
 link="$work/sensor"
-cat >"$work/config/Config.ini" <<INI
-[Config]
-LANGUAGE=EN
-MODEL=VT5300
-PROTOCOL=1
-ADDR=1
-COM=1
-BAUD=2
-PARITY=0
-PATH=$work/data
-[Ports]
-COM1=$link
-INI
-"$bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
-  --mode auto --rate "$rate" --log "$work/sim.log" &
+bench_tree "$work" "$link"
+start_sensor "$link" "$rate" "$work/sim.log"
 sim=$!
-for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
 
 ms=$((seconds * 1000))
 args=()

@@ -10,6 +10,7 @@ packages=(
   libqcustomplot-dev qt6-qpa-plugins
   libmodbus-dev mbpoll
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
+  librsvg2-bin dpkg-dev file desktop-file-utils util-linux
 )
 
 missing=()

@@ -70,15 +70,15 @@ void DrawRaisedEdge(QPainter& painter, const QRect& rect, const QPalette& palett
 }  // namespace
 
 CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListener_(this) {
-    // Lines without antialiasing and without sorting; cursors and labels get layers of
-    // their own so that moving them redraws only them.
+    // Lines without antialiasing and without sorting. Point labels sit above the series;
+    // the cursors go on the topmost layer, which has a buffer of its own, so that moving
+    // them redraws only them. Two buffers in all keep each paint cheap.
     setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeItems);
-    setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    setPlottingHints(QCP::phCacheLabels);
     addLayer(QStringLiteral("labels"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    addLayer(QStringLiteral("cursors"), layer(QStringLiteral("labels")), QCustomPlot::limAbove);
-    cursorLayer_ = layer(QStringLiteral("cursors"));
-    cursorLayer_->setMode(QCPLayer::lmBuffered);
-    layer(QStringLiteral("labels"))->setMode(QCPLayer::lmBuffered);
+    cursorLayer_ = layer(QStringLiteral("overlay"));
+    // The chart paints every pixel of itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionRectMode(QCP::srmZoom);
     setMouseTracking(true);
 }
@@ -226,6 +226,10 @@ void CChartCtrl::RestoreAutomaticRange() {
     }
     if (any) {
         rescaleAxes(true);
+        // A little room above and below, so peaks do not touch the border.
+        const QCPRange values = yAxis->range();
+        const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
+        yAxis->setRange(values.lower - room, values.upper + room);
     }
     Refresh();
 }
@@ -266,44 +270,39 @@ void CChartCtrl::ToggleCrossHair() {
 }
 
 void CChartCtrl::ToggleXRuler() {
-    SuspendRefresh();
-    if (flags_.xRulerOff) {
-        flags_.xRulerOff = false;
-        xRuler_ = std::make_unique<CChartDragLineCursor>(
-            this, cursorLayer_, CChartDragLineCursor::Orientation::Horizontal, kRulerColour);
-        xRuler_->SetPosition(rulerY_);
-        xRuler_->AddListener(&xRulerListener_);
-    } else {
-        flags_.xRulerOff = true;
-        if (draggedRuler_ == xRuler_.get()) {
-            draggedRuler_ = nullptr;
-        }
-        xRuler_.reset();
-    }
-    Refresh();
-    ResumeRefresh();
+    flags_.xRulerOff = !SwitchRuler(xRuler_, CChartDragLineCursor::Orientation::Horizontal, rulerY_,
+                                    xRulerListener_);
 }
 
 void CChartCtrl::ToggleYRuler() {
-    SuspendRefresh();
     if (flags_.yRulerOff) {
-        flags_.yRulerOff = false;
         rulerX_ = 5.0;  // the sixth sample number
-        yRuler_ = std::make_unique<CChartDragLineCursor>(
-            this, cursorLayer_, CChartDragLineCursor::Orientation::Vertical, kRulerColour);
-        yRuler_->SetPosition(rulerX_);
-        yRuler_->AddListener(&yRulerListener_);
         yRulerListener_.lastX = rulerX_;
         yRulerListener_.lastY = rulerY_;
+    }
+    flags_.yRulerOff = !SwitchRuler(yRuler_, CChartDragLineCursor::Orientation::Vertical, rulerX_,
+                                    yRulerListener_);
+}
+
+bool CChartCtrl::SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
+                             CChartDragLineCursor::Orientation orientation, double position,
+                             CCustomCursorListener& listener) {
+    SuspendRefresh();
+    const bool on = !ruler;
+    if (on) {
+        ruler =
+            std::make_unique<CChartDragLineCursor>(this, cursorLayer_, orientation, kRulerColour);
+        ruler->SetPosition(position);
+        ruler->AddListener(&listener);
     } else {
-        flags_.yRulerOff = true;
-        if (draggedRuler_ == yRuler_.get()) {
+        if (draggedRuler_ == ruler.get()) {
             draggedRuler_ = nullptr;
         }
-        yRuler_.reset();
+        ruler.reset();
     }
     Refresh();
     ResumeRefresh();
+    return on;
 }
 
 void CChartCtrl::ToggleBottomAxis() {

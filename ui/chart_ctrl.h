@@ -72,6 +72,10 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void ReplotCursors();
     void UpdatePointerShape(const QPointF& position);
     CChartDragLineCursor* RulerNear(const QPointF& position) const;
+    // Creates the ruler at `position` with its listener, or removes it; true when it is on.
+    bool SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
+                     CChartDragLineCursor::Orientation orientation, double position,
+                     CCustomCursorListener& listener);
 
     ChartFlags flags_;
     std::array<int, 3> seriesIds_{};  // the series created last per axis; 0: none yet

@@ -38,7 +38,7 @@ void CCustomSeriesMouseListener::OnMouseEventSeries(MouseEvent kind, const QPoin
     label.box->setPadding(QMargins(2, 1, 4, 1));
     label.box->setClipToAxisRect(false);
     labels_.push_back(label);
-    plot_->layer(QStringLiteral("labels"))->replot();
+    plot_->replot();
 }
 
 void CCustomSeriesMouseListener::Attach(QCPGraph* series) {

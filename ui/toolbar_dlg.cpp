@@ -70,6 +70,19 @@ void CToolbarDlg::RefreshTip(QAction* action) {
     }
 }
 
+void CToolbarDlg::FitButtons() {
+    const int needed = toolBar_->sizeHint().width();
+    QRect area = geometry();
+    if (area.width() < needed) {
+        area.setLeft(area.right() + 1 - needed);
+        setGeometry(area);
+    }
+    const int height = toolBar_->sizeHint().height();
+    if (area.height() < height) {
+        resize(area.width(), height);
+    }
+}
+
 QWidget* CToolbarDlg::Button(int command) const {
     return toolBar_->findChild<QWidget*>(QStringLiteral("cmd%1").arg(command));
 }

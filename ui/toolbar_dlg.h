@@ -20,6 +20,8 @@ class CToolbarDlg : public QWidget, public ToolbarView {
     void SetUpToolbar(std::function<void(int command)> onCommand,
                       std::function<QString(int command)> tipOf) override;
     void RefreshTips() override;
+    // Widens the host to the left, keeping its right edge, so that every button shows.
+    void FitButtons() override;
 
     QToolBar* toolBar() const { return toolBar_; }
     // The button of a command, for tests and the accessibility tree.

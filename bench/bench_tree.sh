@@ -1,0 +1,30 @@
+# Sourced by the bench scripts (they set $bin to build/stage/bin).
+
+# bench_tree DIR LINK: a tree of the program's own under DIR (bin/ config/ data/ picture/)
+# whose settings open the port at LINK as a Modbus03 "VT5300" at address 1.
+bench_tree() {
+  local dir=$1 link=$2
+  mkdir -p "$dir/bin" "$dir/config" "$dir/data" "$dir/picture"
+  cat >"$dir/config/Config.ini" <<INI
+[Config]
+LANGUAGE=EN
+MODEL=VT5300
+PROTOCOL=1
+ADDR=1
+COM=1
+BAUD=2
+PARITY=0
+PATH=$dir/data
+[Ports]
+COM1=$link
+INI
+}
+
+# start_sensor LINK RATE LOG: the virtual sensor that tree expects, in Auto-output at RATE
+# frames/s, in the background ($! is its pid); returns when its link exists.
+start_sensor() {
+  local link=$1 rate=$2 log=$3
+  "$bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
+    --mode auto --rate "$rate" --log "$log" &
+  for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
+}
