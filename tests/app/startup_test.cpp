@@ -280,6 +280,10 @@ TEST_F(AppTest, ChineseTranslationCoversTheWindow) {
     EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlMode))->itemText(1), "自动输出");
     EXPECT_EQ(LoadString(kStrOperationSuccessful), "操作成功!!");
     EXPECT_EQ(LoadString(kStrAbout), "关于 Velmora(&A)...");
+    EXPECT_EQ(
+        QCoreApplication::translate("Velmora", "The sensor did not answer the command \"%1\".")
+            .arg(QCoreApplication::translate("Velmora", "Set baud rate")),
+        "传感器未应答命令“设置波特率”。");
     for (int i = 0; i < count; ++i) {
         EXPECT_NE(LoadString(ids[i]), english[i]) << "string " << ids[i];
     }
