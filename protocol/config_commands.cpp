@@ -94,9 +94,12 @@ void ConfigCommands::Drop() {
     pendingKind_ = static_cast<int>(ConfigKind::None);
 }
 
+ConfigCommands::Clock::time_point ConfigCommands::AnswerDeadline() const {
+    return Clock::time_point{Clock::duration(startedAt_.load())} + kAnswerTime;
+}
+
 bool ConfigCommands::AnswerTimeOver() const {
-    const Clock::time_point started{Clock::duration(startedAt_.load())};
-    return now_() - started >= kAnswerTime;
+    return now_() >= AnswerDeadline();
 }
 
 bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const {
@@ -136,8 +139,7 @@ std::chrono::milliseconds ConfigCommands::AnswerTimeLeft() const {
     if (pendingConfig_.load() == 0) {
         return std::chrono::milliseconds(0);
     }
-    const Clock::time_point started{Clock::duration(startedAt_.load())};
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(started + kAnswerTime - now_());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(AnswerDeadline() - now_());
     return std::max(left, std::chrono::milliseconds(0));
 }
 

@@ -89,6 +89,7 @@ class ConfigCommands {
 
   private:
     void Begin(int protocolIndex, ConfigKind kind, uint8_t value);
+    Clock::time_point AnswerDeadline() const;
     bool AnswerTimeOver() const;
 
     std::function<Clock::time_point()> now_;
