@@ -6,25 +6,32 @@
 #include <QFileDialog>
 
 #include "app/control_ids.h"
+#include "app/queued_call.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 #include "record/record_file_path.h"
 
 namespace velmora {
 
-// The writer thread reports a new file or a failure; the window takes both over on its
-// own thread, without waiting (the UI thread may be waiting for the writer to end).
+// The writer thread reports a new file, a failure or rows lost; the window takes them
+// over on its own thread, without waiting (the UI thread may be waiting for the writer to
+// end).
 void CVelmoraDlg::ConnectRecorder() {
     recorder_.SetPathChangedCallback([this](const std::string& path) {
         const QString newPath = QString::fromStdString(path);
-        QMetaObject::invokeMethod(
-            this, [this, newPath] { OnRecordPathChanged(newPath); }, Qt::QueuedConnection);
+        PostToThreadOf(this, [this, newPath] { OnRecordPathChanged(newPath); });
     });
     recorder_.SetFailureCallback([this](const RecordFailure& failure) {
         const QString path = QString::fromStdString(failure.path);
         const QString reason = QString::fromStdString(failure.reason);
-        QMetaObject::invokeMethod(
-            this, [this, path, reason] { OnRecordFailure(path, reason); }, Qt::QueuedConnection);
+        PostToThreadOf(this, [this, path, reason] { OnRecordFailure(path, reason); });
+    });
+    recorder_.SetRowsLostCallback([this](const std::string& path, std::uint64_t rows) {
+        // Also on standard error: rows lost while the window closes have no box to go to.
+        qWarning("velmora: %llu rows of the recording are lost (%s could not be written)",
+                 static_cast<unsigned long long>(rows), path.c_str());
+        const QString file = QString::fromStdString(path);
+        PostToThreadOf(this, [this, file, rows] { OnRecordRowsLost(file, rows); });
     });
 }
 
@@ -79,8 +86,31 @@ void CVelmoraDlg::OnRecordFailure(const QString& path, const QString& reason) {
         return;
     }
     ShowMessage(QCoreApplication::translate("Velmora", "The recording cannot be saved to %1: %2")
-                    .arg(path, reason),
+                        .arg(path, reason) +
+                    QLatin1Char('\n') +
+                    QCoreApplication::translate("Velmora",
+                                                "The rows are kept (up to %1 MB) and written as "
+                                                "soon as the file can be written again.")
+                        .arg(BacklogMegabytes()),
                 QStringLiteral("Message"), QMessageBox::Warning);
+}
+
+// Said once per gap in the file: when the rows after it are written, or when the
+// recording ends.
+void CVelmoraDlg::OnRecordRowsLost(const QString& path, std::uint64_t rows) {
+    if (closing_) {
+        return;
+    }
+    ShowMessage(QCoreApplication::translate("Velmora",
+                                            "%1 rows of the recording are lost: %2 could not be "
+                                            "written while more than %3 MB of rows were waiting.")
+                    .arg(QString::number(rows), path, BacklogMegabytes()),
+                QStringLiteral("Message"), QMessageBox::Warning);
+}
+
+QString CVelmoraDlg::BacklogMegabytes() const {
+    return QString::number(static_cast<double>(options_.recorderOptions.backlogLimit) / (1 << 20),
+                           'g', 3);
 }
 
 }  // namespace velmora

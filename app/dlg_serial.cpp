@@ -60,11 +60,11 @@ void CVelmoraDlg::FillPortParameterLists() {
     SetControlText(kCtlNewAddress, QStringLiteral("0"));
 }
 
+// The numbering of this run, kept in memory: the settings file only carries it to the next
+// run, and a file that cannot be read or written must not lose a port the list shows.
 QString CVelmoraDlg::DevicePathOfPort(int number) const {
-    if (number <= 0 || number >= kMaxSerialPortNum) {
-        return {};
-    }
-    return settings_.GetString(PortKey(number), CIniFile::kValueCapacity, kPortsSection);
+    const auto entry = portPaths_.find(number);
+    return entry == portPaths_.end() ? QString() : entry->second;
 }
 
 bool CVelmoraDlg::SelectSavedPort() {
@@ -83,6 +83,7 @@ bool CVelmoraDlg::SelectSavedPort() {
     numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
     const QStringList devices = options_.systemPorts ? options_.systemPorts() : SystemSerialPorts();
     const std::vector<PortEntry> entries = NumberPorts(devices, numbering);
+    portPaths_ = numbering.stored;
 
     if (ports != nullptr) {
         ports->clear();
@@ -272,8 +273,7 @@ void CVelmoraDlg::OnPortLost(const QString& devicePath, const QString& reason) {
     EnterClosedState();
     const QString port = QStringLiteral("COM%1 (%2)").arg(comPort_).arg(devicePath);
     PostMessageBox(
-        QCoreApplication::translate(
-            "Velmora", "The serial port %1 is gone (%2). The connection has been closed.")
+        QCoreApplication::translate("Velmora", "The connection to %1 has been closed: %2.")
             .arg(port, reason),
         kMessageCaption, QMessageBox::Warning,
         // Enter or Space then opens the port again once the device is back.

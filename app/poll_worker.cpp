@@ -1,6 +1,6 @@
 #include "poll_worker.h"
 
-#include <QMetaObject>
+#include "app/queued_call.h"
 
 namespace velmora {
 
@@ -70,24 +70,21 @@ bool PollWorker::SendToUi(QObject* context, std::function<void()> call) {
         }
         ticket = ++shared->sent;
     }
-    const bool posted = QMetaObject::invokeMethod(
-        context,
-        [shared, ticket, call = std::move(call)] {
-            bool run;
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                run = shared->run;
-            }
-            if (run) {
-                call();
-            }
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->done = ticket;
-            }
-            shared->wake.notify_all();
-        },
-        Qt::QueuedConnection);
+    const bool posted = PostToThreadOf(context, [shared, ticket, call = std::move(call)] {
+        bool run;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            run = shared->run;
+        }
+        if (run) {
+            call();
+        }
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done = ticket;
+        }
+        shared->wake.notify_all();
+    });
     if (!posted) {
         return false;
     }

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <cstdio>
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
 #include "app/unattended_run.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
+#include "record/chunk_writer.h"
 
 namespace velmora {
 
@@ -58,6 +60,7 @@ QIcon ApplicationIcon() {
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 int CVelmoraApp::Run(const ControlFactory& createControls) {
+    IgnoreFileSizeSignal();
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
     // The desktop entry names the icon for the task bar (Wayland matches the entry by name).
@@ -87,7 +90,11 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
                                 QStringLiteral("Switch the chart to the spectrum view after MS "
                                                "milliseconds."),
                                 QStringLiteral("MS"));
-    parser.addOptions({quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter});
+    const QOption countsAtExit(QStringLiteral("counts-at-exit"),
+                               QStringLiteral("Print the measurements published and the "
+                                              "Miscount on standard output when closing."));
+    parser.addOptions(
+        {quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter, countsAtExit});
     parser.addHelpOption();
     parser.process(application);
 
@@ -164,6 +171,10 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
         return 0;
     }
     dialog.exec();
+    if (parser.isSet(countsAtExit)) {
+        std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),
+                    dialog.link().missCountText.c_str());
+    }
     return 0;
 }
 

@@ -243,6 +243,8 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void ConnectRecorder();
     void OnRecordPathChanged(const QString& path);
     void OnRecordFailure(const QString& path, const QString& reason);
+    void OnRecordRowsLost(const QString& path, std::uint64_t rows);
+    QString BacklogMegabytes() const;
     ValueListView* ValueList() const;
     ChartView* Chart() const;
     ToolbarView* Toolbar() const;
@@ -277,6 +279,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     char parityLetter_ = 'N';
     bool portOpen_ = false;
     int portsToScan_ = 0;
+    std::map<int, QString> portPaths_;  // COM number -> device path, for this run
     QString openFailedText_;
 
     // Link protocol and measurements.

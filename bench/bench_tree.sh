@@ -20,11 +20,13 @@ COM1=$link
 INI
 }
 
-# start_sensor LINK RATE LOG: the virtual sensor that tree expects, in Auto-output at RATE
-# frames/s, in the background ($! is its pid); returns when its link exists.
+# start_sensor LINK RATE LOG [OPTION...]: the virtual sensor that tree expects, in
+# Auto-output at RATE frames/s, with further velmora-sim options (faults), in the
+# background ($! is its pid); returns when its link exists.
 start_sensor() {
   local link=$1 rate=$2 log=$3
+  shift 3
   "$bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
-    --mode auto --rate "$rate" --log "$log" &
+    --mode auto --rate "$rate" --log "$log" "$@" &
   for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
 }

@@ -28,9 +28,12 @@ class Measurements {
     DecodeTarget Target() { return {record, freSource}; }
 
     void PublishMeasurement();
+    // Measurements published since this object was made.
+    unsigned long long PublishedCount() const { return published_; }
 
   private:
     RecordRowSink* rowSink_ = nullptr;
+    unsigned long long published_ = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "chunk_writer.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -69,6 +70,12 @@ ChunkOutcome AppendChunkToFile(const std::string& path, std::string_view prefix,
         Undo(path, existed, regular, sizeBefore, outcome);
     }
     return outcome;
+}
+
+void IgnoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 ChunkOutcome EnsureFolderOf(const std::string& path) {

@@ -24,6 +24,11 @@ struct ChunkOutcome {
 ChunkOutcome AppendChunkToFile(const std::string& path, std::string_view prefix,
                                std::string_view chunk);
 
+// A file size limit (ulimit -f) would end the process with SIGXFSZ in the middle of a
+// chunk; ignored, the write fails with EFBIG and takes the way of a full disk. Every
+// program that records calls this at start.
+void IgnoreFileSizeSignal();
+
 // Creates the folder of `path` (and its parents) when it does not exist.
 ChunkOutcome EnsureFolderOf(const std::string& path);
 

@@ -36,6 +36,11 @@ void CsvRecorder::SetFailureCallback(FailureReport callback) {
     failureReport_ = std::move(callback);
 }
 
+void CsvRecorder::SetRowsLostCallback(RowsLost callback) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rowsLost_ = std::move(callback);
+}
+
 void CsvRecorder::Start(const std::string& filePath, bool unitIsG) {
     // Never two writers on the same buffers: the old one writes out its rows and ends first.
     Finish();
@@ -124,13 +129,15 @@ std::chrono::system_clock::time_point CsvRecorder::Now() const {
 
 void CsvRecorder::RunWriter(int current) {
     std::string chunk;
+    RowBacklog backlog(options_.backlogLimit);
+    std::uint64_t rowsDropped = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     const auto stopped = [this] { return activeRowBuffer_ == 0; };
     for (;;) {
         if (wake_.wait_for(lock, options_.sleepPeriod, stopped)) {
             break;
         }
-        if (RowBuffer(current).empty()) {
+        if (RowBuffer(current).empty() && backlog.Empty()) {
             continue;
         }
         const int next = 3 - current;
@@ -142,7 +149,7 @@ void CsvRecorder::RunWriter(int current) {
         const bool chunkUnitIsG = RowBufferUnit(current);
         current = next;
         lock.unlock();
-        WriteChunk(chunk, chunkUnitIsG);
+        WriteWithBacklog(chunk, chunkUnitIsG, backlog, rowsDropped);
         chunk.clear();
         lock.lock();
     }
@@ -154,16 +161,43 @@ void CsvRecorder::RunWriter(int current) {
     chunk += RowBuffer(current);
     RowBuffer(current).clear();
     lock.unlock();
-    if (!chunk.empty()) {
-        WriteChunk(chunk, chunkUnitIsG);
+    if (!chunk.empty() || !backlog.Empty()) {
+        WriteWithBacklog(chunk, chunkUnitIsG, backlog, rowsDropped);
+    }
+    // The recording is over: what could still not be written is lost.
+    rowsDropped += backlog.Discard();
+    if (rowsDropped > 0) {
+        ReportRowsLost(rowsDropped);
     }
 }
 
-void CsvRecorder::WriteChunk(const std::string& chunk, bool chunkUnitIsG) {
+void CsvRecorder::WriteWithBacklog(const std::string& chunk, bool chunkUnitIsG, RowBacklog& backlog,
+                                   std::uint64_t& rowsDropped) {
+    if (backlog.Empty()) {
+        if (WriteChunk(chunk, chunkUnitIsG)) {
+            return;
+        }
+        backlog.Append(chunk, chunkUnitIsG);
+    } else {
+        backlog.Append(chunk, chunkUnitIsG);
+        if (WriteChunk(backlog.Text(), backlog.UnitIsG())) {
+            backlog.Written();
+            // The rows after the gap are in the file: the gap is final.
+            if (rowsDropped > 0) {
+                ReportRowsLost(rowsDropped);
+                rowsDropped = 0;
+            }
+            return;
+        }
+    }
+    rowsDropped += backlog.Trim();
+}
+
+bool CsvRecorder::WriteChunk(const std::string& chunk, bool chunkUnitIsG) {
     std::string path = FilePath();
     if (path.empty()) {
         ReportOnce({path, "no recording file was chosen"});
-        return;
+        return false;
     }
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
@@ -175,19 +209,21 @@ void CsvRecorder::WriteChunk(const std::string& chunk, bool chunkUnitIsG) {
     const ChunkOutcome folder = EnsureFolderOf(path);
     if (!folder.ok()) {
         ReportOnce(folder.failure);
-        return;
+        return false;
     }
     ChunkOutcome outcome = WriteChunkTo(path, chunk, chunkUnitIsG, newFile);
     if (outcome.failedAt == ChunkStep::Open) {
         const ChunkOutcome retry =
             WriteChunkTo(MoveToFollowUpFile(path), chunk, chunkUnitIsG, true);
         if (retry.ok()) {
-            return;
+            return true;
         }
     }
     if (!outcome.ok()) {
         ReportOnce(outcome.failure);
+        return false;
     }
+    return true;
 }
 
 ChunkOutcome CsvRecorder::WriteChunkTo(const std::string& path, const std::string& chunk,
@@ -228,6 +264,17 @@ void CsvRecorder::ReportOnce(const RecordFailure& failure) {
     }
     if (callback) {
         callback(failure);
+    }
+}
+
+void CsvRecorder::ReportRowsLost(std::uint64_t rows) {
+    RowsLost callback;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        callback = rowsLost_;
+    }
+    if (callback) {
+        callback(FilePath(), rows);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "csv_row.h"
 #include "protocol/measurements.h"
 #include "record_failure.h"
+#include "row_backlog.h"
 
 namespace velmora {
 
@@ -23,6 +24,10 @@ struct CsvRecorderOptions {
     std::chrono::milliseconds switchWait{1200};
     // A file larger than this is continued in a new file; one of exactly this size is not.
     std::uintmax_t rotateAbove = 41943040;
+    // Rows that could not be written (a full disk) are kept and written ahead of the next
+    // chunk, up to this many bytes (64 MiB: about five minutes of rows at 1000 rows/s);
+    // beyond it the oldest are dropped and counted.
+    std::size_t backlogLimit = 64u << 20;
     // Local time source of the row stamps and the names of follow-up files.
     // Empty: the system clock.
     std::function<std::chrono::system_clock::time_point()> clock;
@@ -47,6 +52,10 @@ class CsvRecorder : public RecordRowSink {
     // be opened, a short write, a failed flush or close). Later failures of the same
     // recording are not reported again until Start or SetFilePath.
     using FailureReport = std::function<void(const RecordFailure& failure)>;
+    // Rows given up for good: dropped from a full backlog, or still unwritten when the
+    // recording ended. Said when the gap is final: once the rows after it are in the file,
+    // or at the end of the recording.
+    using RowsLost = std::function<void(const std::string& path, std::uint64_t rows)>;
 
     explicit CsvRecorder(CsvRecorderOptions options = {});
     // Writes out what the buffers hold and ends the writer (as Finish).
@@ -58,6 +67,7 @@ class CsvRecorder : public RecordRowSink {
     // Set these before Start.
     void SetPathChangedCallback(PathChanged callback);
     void SetFailureCallback(FailureReport callback);
+    void SetRowsLostCallback(RowsLost callback);
 
     // Begins a recording into `filePath` (see BuildRecordFilePath) with the header line of
     // the unit. A writer of an earlier recording first writes out its rows and ends.
@@ -87,11 +97,15 @@ class CsvRecorder : public RecordRowSink {
 
   private:
     void RunWriter(int current);
-    void WriteChunk(const std::string& chunk, bool chunkUnitIsG);
+    // Writes what the backlog holds and then `chunk`; what fails stays in the backlog.
+    void WriteWithBacklog(const std::string& chunk, bool chunkUnitIsG, RowBacklog& backlog,
+                          std::uint64_t& rowsDropped);
+    bool WriteChunk(const std::string& chunk, bool chunkUnitIsG);
     ChunkOutcome WriteChunkTo(const std::string& path, const std::string& chunk, bool chunkUnitIsG,
                               bool newFile);
     std::string MoveToFollowUpFile(const std::string& fromPath);
     void ReportOnce(const RecordFailure& failure);
+    void ReportRowsLost(std::uint64_t rows);
     std::chrono::system_clock::time_point Now() const;
     std::string& RowBuffer(int which) { return which == 1 ? rowBufferA_ : rowBufferB_; }
     bool& RowBufferUnit(int which) { return which == 1 ? unitIsGA_ : unitIsGB_; }
@@ -113,6 +127,7 @@ class CsvRecorder : public RecordRowSink {
     bool failureReported_ = false;
     PathChanged pathChanged_;
     FailureReport failureReport_;
+    RowsLost rowsLost_;
 
     // Touched by the controlling thread only.
     std::thread recordWriter_;

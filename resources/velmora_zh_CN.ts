@@ -252,8 +252,32 @@
         <translation>关闭Z轴数据</translation>
     </message>
     <message>
-        <source>The serial port %1 is gone (%2). The connection has been closed.</source>
-        <translation>串口 %1 已断开（%2），连接已关闭。</translation>
+        <source>The connection to %1 has been closed: %2.</source>
+        <translation>与 %1 的连接已关闭：%2。</translation>
+    </message>
+    <message>
+        <source>the device has disappeared</source>
+        <translation>设备已移除</translation>
+    </message>
+    <message>
+        <source>the device hung up</source>
+        <translation>设备已挂断</translation>
+    </message>
+    <message>
+        <source>reading from the device failed: %1</source>
+        <translation>读取设备失败：%1</translation>
+    </message>
+    <message>
+        <source>reading from the device failed</source>
+        <translation>读取设备失败</translation>
+    </message>
+    <message>
+        <source>writing to the device failed</source>
+        <translation>写入设备失败</translation>
+    </message>
+    <message>
+        <source>the device stopped working</source>
+        <translation>设备已停止工作</translation>
     </message>
     <message>
         <source>Invalid address</source>
@@ -282,6 +306,14 @@
     <message>
         <source>The recording cannot be saved to %1: %2</source>
         <translation>数据无法保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>The rows are kept (up to %1 MB) and written as soon as the file can be written again.</source>
+        <translation>数据暂存于内存（最多 %1 MB），文件可写入时立即补写。</translation>
+    </message>
+    <message>
+        <source>%1 rows of the recording are lost: %2 could not be written while more than %3 MB of rows were waiting.</source>
+        <translation>记录丢失 %1 行：%2 无法写入，且待写数据超过 %3 MB。</translation>
     </message>
     <message>
         <source>Time domain</source>

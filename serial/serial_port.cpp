@@ -1,5 +1,7 @@
 #include "serial_port.h"
 
+#include "port_loss.h"
+
 namespace velmora {
 
 QSerialPort::Parity ParityOfLetter(char letter) {
@@ -81,7 +83,8 @@ void CSerialPort::OnError(QSerialPort::SerialPortError error) {
     if (!port_.isOpen()) {
         return;
     }
-    const QString reason = port_.errorString();
+    const QString reason =
+        PortLossText(ProbeLostPort(devicePath_, port_.handle(), error == QSerialPort::WriteError));
     port_.close();
     port_.clearError();
     emit portLost(devicePath_, reason);

@@ -30,7 +30,8 @@ class CSerialPort : public QObject {
 
   signals:
     void chunkReceived(const QByteArray& bytes);
-    // The device went away; the port is already closed.
+    // The device went away; the port is already closed. `reason` says what happened in
+    // the tool's own words (see PortLossText).
     void portLost(const QString& devicePath, const QString& reason);
 
   private:

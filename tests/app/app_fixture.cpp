@@ -82,6 +82,15 @@ std::string AppTest::ReadConfig() const {
     return file.readAll().toStdString();
 }
 
+void AppTest::StartVelmora(QProcess& velmora, const QStringList& arguments) {
+    velmora.setWorkingDirectory(Root() + "/bin");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    velmora.setProcessEnvironment(environment);
+    velmora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    velmora.start(QStringLiteral(VELMORA_PROGRAM), arguments);
+}
+
 CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     DlgOptions options;
     options.configDir = dir_.filePath(QStringLiteral("config"));
@@ -89,7 +98,7 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.pictureDir = dir_.filePath(QStringLiteral("picture"));
     options.languageIndex = languageIndex;
     options.createControls = CreateTemplateControls;
-    options.systemPorts = [ports = systemPorts_] { return ports; };
+    options.systemPorts = [this] { return systemPorts_; };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
     options.chooseFolder = chooseFolder_;
     options.recorderOptions = recorderOptions_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -39,7 +40,11 @@ class AppTest : public ::testing::Test {
     void WriteConfig(const std::string& text);
     std::string ReadConfig() const;
 
-    // The window with its real controls, listing no system ports, recording messages.
+    // The program velmora itself, started in bin/ on the offscreen platform; its standard
+    // error goes to the test log.
+    void StartVelmora(QProcess& velmora, const QStringList& arguments = {});
+
+    // The window with its real controls, listing systemPorts_, recording messages.
     CVelmoraDlg& OpenWindow(int languageIndex = 1);
     void CloseWindow();
 
@@ -48,7 +53,7 @@ class AppTest : public ::testing::Test {
     // and the serial devices the system lists (none unless a test names some).
     CsvRecorderOptions recorderOptions_;
     std::function<QString(const QString& title)> chooseFolder_;
-    QStringList systemPorts_;
+    QStringList systemPorts_;  // the serial devices the system lists
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;
 };

@@ -1,6 +1,7 @@
 // The device configuration buttons against velmora-sim: each command with its
 // acknowledgement, the success message, and the sensor's change seen afterwards.
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTranslator>
@@ -406,8 +407,8 @@ TEST_F(AppTest, ReopenFailureAfterBaudAcknowledgement) {
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }, 10000));
     Select(dlg, kCtlDeviceBaud, 3);
     Click(dlg, kCtlSetBaud);
-    // Before the acknowledgement is handled, COM1 stops naming a device.
-    WriteConfig(SensorConfig(LinkPath("gone"), 0));
+    // Before the acknowledgement is handled, the device's path goes away.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(LinkPath("sensor"))));
     ASSERT_TRUE(WaitUntil([&] { return messages_.size() >= 2; }, 10000));
     EXPECT_EQ(messages_[0].text, "Serial port open failed");
     EXPECT_EQ(messages_[0].caption, "Message");

@@ -41,7 +41,9 @@ TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
     const double cpuUsed = ProcessCpuSeconds() - cpuBefore;
     EXPECT_LT(cpuUsed, 0.3) << "CPU seconds used in one second after the unplug";
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].text.contains(QStringLiteral("COM1")));
+    // Our own words; never a stale reason of an earlier system call.
+    EXPECT_EQ(messages_[0].text.toStdString(),
+              "The connection to COM1 (" + link + ") has been closed: the device has disappeared.");
     EXPECT_EQ(messages_[0].caption, "Message");
     EXPECT_EQ(dlg.State(), DlgState::Idle);
     EXPECT_FALSE(dlg.pollingActive());
@@ -113,11 +115,7 @@ TEST_P(SignalTest, ClosesWithinTwoSeconds) {
     auto sim = StartSim("sigterm", {});
     WriteConfig(PollingConfig(link));
     QProcess velmora;
-    velmora.setWorkingDirectory(Root() + "/bin");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    velmora.setProcessEnvironment(environment);
-    velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
+    StartVelmora(velmora);
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= 3; }, 10000));
     const auto start = std::chrono::steady_clock::now();
@@ -142,13 +140,8 @@ TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
     WriteConfig("[Config]\nPROTOCOL=1\nCOM=1\nPATH=" + (Root() + "/data").toStdString() +
                 "\n[Ports]\nCOM1=" + notATerminal + "\n");
     QProcess velmora;
-    velmora.setWorkingDirectory(Root() + "/bin");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    velmora.setProcessEnvironment(environment);
     const QString picture = Root() + "/window.png";
-    velmora.start(QStringLiteral(VELMORA_PROGRAM),
-                  {"--record-after", "0", "--quit-after", "1500", "--grab", picture});
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "1500", "--grab", picture});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     // Without the fix the box waits for a click for ever.
     ASSERT_TRUE(velmora.waitForFinished(15000)) << "still running";
@@ -167,11 +160,7 @@ TEST_F(AppTest, SigtermDuringStartupMessageBox) {
     struct stat original {};
     ::stat(ConfigPath().toLocal8Bit().constData(), &original);
     QProcess velmora;
-    velmora.setWorkingDirectory(Root() + "/bin");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    velmora.setProcessEnvironment(environment);
-    velmora.start(QStringLiteral(VELMORA_PROGRAM), {});
+    StartVelmora(velmora);
     ASSERT_TRUE(velmora.waitForStarted(5000));
     // Start-up rewrites the settings file (a new file replaces it) just before the box.
     ASSERT_TRUE(WaitUntil(

@@ -1,15 +1,21 @@
 // Recording from the window: Start/Stop, the unit header, Browse, every way of closing,
 // and a folder that cannot be written; the rows are counted against the frames the
 // virtual sensor sent.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+
 #include <csignal>
 
 #include "app/control_ids.h"
@@ -27,8 +33,13 @@ const std::string kHeaderMs2 =
     "zVel(m/s),xDisp(m),yDisp(m),zDisp(m),xDc(m/s2),yDc(m/s2),zDc(m/s2),xAc(m/s2),yAc(m/s2),"
     "zAc(m/s2),xVp(m/s2),yVp(m/s2),zVp(m/s2),Output(HZ),Time";
 
-// The lines of a CSV file without their CR LF; a line not ending in CR LF fails the test.
-std::vector<std::string> CsvLines(const QString& path) {
+// Whether a file is read while the writer may be appending to it: then its last line may
+// still be on its way.
+enum class Reading { AtRest, WhileWriting };
+
+// The lines of a CSV file without their CR LF; at rest, a line not ending in CR LF fails
+// the test.
+std::vector<std::string> CsvLines(const QString& path, Reading reading = Reading::AtRest) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -39,7 +50,9 @@ std::vector<std::string> CsvLines(const QString& path) {
     while (begin < text.size()) {
         const size_t end = text.find("\r\n", begin);
         if (end == std::string::npos) {
-            ADD_FAILURE() << "torn last line in " << path.toStdString();
+            if (reading == Reading::AtRest) {
+                ADD_FAILURE() << "torn last line in " << path.toStdString();
+            }
             break;
         }
         lines.push_back(text.substr(begin, end - begin));
@@ -48,14 +61,29 @@ std::vector<std::string> CsvLines(const QString& path) {
     return lines;
 }
 
+// Bytes on the line not yet read by the program that has the device open (the input queue
+// is the terminal's, whichever descriptor asks); -1 when it cannot be asked.
+int UnreadBytes(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    int count = -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0) {
+        count = -1;
+    }
+    ::close(fd);
+    return count;
+}
+
 size_t HeaderCount(const std::vector<std::string>& lines) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
         return line == kHeaderG || line == kHeaderMs2;
     }));
 }
 
-size_t RowCount(const QString& path) {
-    const auto lines = CsvLines(path);
+size_t RowCount(const QString& path, Reading reading = Reading::AtRest) {
+    const auto lines = CsvLines(path, reading);
     return lines.size() - HeaderCount(lines);
 }
 
@@ -95,11 +123,21 @@ class RecordingTest : public AppTest {
         EXPECT_TRUE(dlg.portOpen());
         return dlg;
     }
-    // The sensor stops sending, and the window takes in what is still on the line.
-    size_t FreezeSensor() {
+    // The sensor stops sending, and the window takes in what is still on the line: every
+    // frame the sensor sent must become one measurement published after `publishedBefore`.
+    // Returns the measurements the window took in, which the recording must hold. Under
+    // load the window may read for a while after the sensor stopped (seen: 77 of 195
+    // frames after 800 ms under ThreadSanitizer on a ninth of a core).
+    unsigned long long FreezeSensor(const CVelmoraDlg& dlg, unsigned long long publishedBefore) {
         EXPECT_TRUE(sim_->Freeze());
-        Pump(800);
-        return sim_->Sent().size();
+        const size_t sent = sim_->Sent().size();
+        const auto published = [&] {
+            return dlg.measurements().PublishedCount() - publishedBefore;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return published() >= sent; }, 30000));
+        Pump(50);
+        EXPECT_EQ(published(), sent) << "frames the window took in, of those the sensor sent";
+        return published();
     }
 
     std::unique_ptr<SimPeer> sim_;
@@ -110,6 +148,7 @@ class RecordingTest : public AppTest {
 // frame sent, the g header first, the m/s2 header where the unit was switched.
 TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
     CVelmoraDlg& dlg = OpenStreaming(200);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     QPushButton* startStop = Button(dlg, kCtlStartStop);
     startStop->click();
     EXPECT_EQ(startStop->text(), "Stop");
@@ -118,23 +157,23 @@ TEST_F(RecordingTest, EveryFrameRecordedWithUnitHeader) {
     EXPECT_TRUE(path.startsWith(dataPath_ + "/VT5300_")) << path.toStdString();
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath))->text(), path);
     // Chunks reach the file while recording goes on.
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= 40; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= 40; }, 10000));
     qobject_cast<QRadioButton*>(dlg.Control(kCtlUnitMs2))->click();
     EXPECT_FALSE(dlg.unitIsG());
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto lines = CsvLines(path);
+            const auto lines = CsvLines(path, Reading::WhileWriting);
             return !lines.empty() && lines.back() != kHeaderMs2 && HeaderCount(lines) == 2;
         },
         10000));
-    const size_t sent = FreezeSensor();
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     startStop->click();
     EXPECT_EQ(startStop->text(), "Start");
     EXPECT_FALSE(dlg.recording());
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= sent; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= taken; }, 10000));
     Pump(300);
     const auto lines = CsvLines(path);
-    EXPECT_EQ(lines.size() - HeaderCount(lines), sent);
+    EXPECT_EQ(lines.size() - HeaderCount(lines), taken);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], kHeaderG);
     const auto second = std::find(lines.begin(), lines.end(), kHeaderMs2);
@@ -164,14 +203,16 @@ class CloseWriteOutTest : public RecordingTest, public ::testing::WithParamInter
 TEST_P(CloseWriteOutTest, EveryRowWritten) {
     recorderOptions_.sleepPeriod = std::chrono::seconds(60);
     CVelmoraDlg& dlg = OpenStreaming(200);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     Button(dlg, kCtlStartStop)->click();
     const QString path = dlg.recordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 60; }, 10000));
-    const size_t sent = FreezeSensor();
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     switch (GetParam()) {
         case CloseWay::StopButton:
             Button(dlg, kCtlStartStop)->click();
-            ASSERT_TRUE(WaitUntil([&] { return RowCount(path) >= sent; }, 5000));
+            ASSERT_TRUE(
+                WaitUntil([&] { return RowCount(path, Reading::WhileWriting) >= taken; }, 5000));
             break;
         case CloseWay::CloseBox:
             dlg.close();
@@ -182,7 +223,7 @@ TEST_P(CloseWriteOutTest, EveryRowWritten) {
             break;
         }
     }
-    EXPECT_EQ(RowCount(path), sent);
+    EXPECT_EQ(RowCount(path), taken);
     EXPECT_EQ(HeaderCount(CsvLines(path)), 1u);
 }
 
@@ -227,23 +268,54 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     dataPath_ = Root() + "/data";
     WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
     QProcess velmora;
-    velmora.setWorkingDirectory(Root() + "/bin");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    velmora.setProcessEnvironment(environment);
-    velmora.start(QStringLiteral(VELMORA_PROGRAM), {"--record-after", "0"});
+    StartVelmora(velmora, {"--record-after", "0", "--counts-at-exit"});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
-    velmora.waitForFinished(800);  // the program takes in what is on the line
+    // The program has read what is on the line (it handles those bytes before the signal).
+    ASSERT_TRUE(WaitUntil([&] { return UnreadBytes(LinkPath("sensor")) == 0; }, 30000));
     const size_t sent = sim_->Sent().size();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(10000));
     EXPECT_EQ(velmora.exitCode(), 0);
+    // "published: P, miscount: M": every measurement the program took in is a row, and it
+    // took in every frame sent.
+    const QString counts = QString::fromUtf8(velmora.readAllStandardOutput());
+    const unsigned long long published =
+        counts.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 1).toULongLong();
+    EXPECT_EQ(published, sent) << counts.toStdString();
     const QStringList files = CsvFiles(dataPath_);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(RowCount(files[0]), sent);
+    EXPECT_EQ(RowCount(files[0]), published);
     EXPECT_EQ(CsvLines(files[0]).front(), kHeaderG);
+}
+
+// A file size limit (ulimit -f) ends no program and tears no row: the write that does not
+// fit fails and is taken back, as on a full disk.
+TEST_F(RecordingTest, FileSizeLimitEndsNoProgramAndTearsNoRow) {
+    constexpr rlim_t kLimit = 120000;  // room for the first chunk of rows, not the second
+    sim_ = StartSim("sensor", {"--mode", "auto", "--rate", "100"});
+    dataPath_ = Root() + "/data";
+    WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
+    QProcess velmora;
+    velmora.setChildProcessModifier([] {
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "10000"});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    ASSERT_TRUE(velmora.waitForFinished(30000));
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+    const QStringList files = CsvFiles(dataPath_);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_LE(QFileInfo(files[0]).size(), static_cast<qint64>(kLimit));
+    const auto lines = CsvLines(files[0]);  // fails the test on a torn last line
+    ASSERT_GE(lines.size(), 100u);
+    EXPECT_EQ(lines.front(), kHeaderG);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 22) << lines[i];
+    }
 }
 
 // Browse while recording: the folder becomes PATH, the path box shows the new file, which
@@ -257,15 +329,15 @@ TEST_F(RecordingTest, BrowseMovesTheRecording) {
     CVelmoraDlg& dlg = OpenStreaming(100);
     Button(dlg, kCtlStartStop)->click();
     const QString first = dlg.recordFilePath();
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(first) >= 10; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(first, Reading::WhileWriting) >= 10; }, 10000));
     Button(dlg, kCtlBrowse)->click();
     EXPECT_EQ(dlg.dataPath(), answer);
     EXPECT_NE(ReadConfig().find("PATH=" + answer.toStdString()), std::string::npos);
     const QString second = dlg.recordFilePath();
     EXPECT_TRUE(second.startsWith(answer + "/VT5300_")) << second.toStdString();
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath))->text(), second);
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(second) >= 10; }, 10000));
-    EXPECT_EQ(CsvLines(second).front(), kHeaderG);
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(second, Reading::WhileWriting) >= 10; }, 10000));
+    EXPECT_EQ(CsvLines(second, Reading::WhileWriting).front(), kHeaderG);
     Button(dlg, kCtlStartStop)->click();
 
     answer.clear();  // cancelled
@@ -281,13 +353,14 @@ TEST_F(RecordingTest, BrowseMovesTheRecording) {
 TEST_F(RecordingTest, RotationShownInThePathBox) {
     recorderOptions_.rotateAbove = 4000;
     CVelmoraDlg& dlg = OpenStreaming(100);
+    const unsigned long long publishedBefore = dlg.measurements().PublishedCount();
     Button(dlg, kCtlStartStop)->click();
     const QString first = dlg.recordFilePath();
     ASSERT_TRUE(WaitUntil([&] { return dlg.recordFilePath() != first; }, 10000));
     auto* box = qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath));
     EXPECT_EQ(box->text(), dlg.recordFilePath());
     EXPECT_EQ(dlg.recordFilePath().toStdString(), dlg.recorder().FilePath());
-    const size_t sent = FreezeSensor();
+    const auto taken = FreezeSensor(dlg, publishedBefore);
     Button(dlg, kCtlStartStop)->click();
     dlg.close();
     size_t rows = 0;
@@ -298,7 +371,7 @@ TEST_F(RecordingTest, RotationShownInThePathBox) {
         rows += lines.size() - HeaderCount(lines);
     }
     EXPECT_GE(CsvFiles(dataPath_).size(), 2);
-    EXPECT_EQ(rows, sent);
+    EXPECT_EQ(rows, taken);
 }
 
 // A folder that cannot be made (a file stands in its way) is said once, naming the path

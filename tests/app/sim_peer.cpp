@@ -1,5 +1,7 @@
 #include "sim_peer.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -17,7 +20,7 @@ namespace velmora::test {
 
 SimPeer::SimPeer(const std::string& link, const std::string& logPath,
                  const std::vector<std::string>& options)
-    : logPath_(logPath) {
+    : link_(link), logPath_(logPath) {
     std::vector<std::string> args = {VELMORA_SIM_PROGRAM, "--link", link, "--log", logPath};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -49,8 +52,7 @@ SimPeer::~SimPeer() {
 void SimPeer::Kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        Reap();
     }
 }
 
@@ -58,10 +60,45 @@ void SimPeer::Stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGCONT);
         ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        Reap();
     }
 }
+
+// The test log shows how the simulator ended (its standard error goes there already).
+void SimPeer::Reap() {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid_, &status, 0);
+    if (ended != pid_) {
+        std::fprintf(stderr, "velmora-sim %d: cannot wait for it\n", static_cast<int>(pid_));
+    } else if (WIFEXITED(status)) {
+        std::fprintf(stderr, "velmora-sim %d (%s): exit code %d\n", static_cast<int>(pid_),
+                     link_.c_str(), WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "velmora-sim %d (%s): ended by signal %d\n", static_cast<int>(pid_),
+                     link_.c_str(), WTERMSIG(status));
+    }
+    pid_ = -1;
+}
+
+namespace {
+
+// Whether the stopped simulator waits in ppoll for room on the line: frames it has logged
+// then still wait in its queue. Its one pollfd asks for POLLOUT only then. `fds` is the
+// address of that pollfd (the first argument in /proc/PID/syscall).
+bool WaitsForRoom(pid_t pid, unsigned long fds) {
+    const std::string memPath = "/proc/" + std::to_string(pid) + "/mem";
+    const int mem = ::open(memPath.c_str(), O_RDONLY);
+    if (mem < 0) {
+        return false;  // cannot tell: take it as at rest
+    }
+    pollfd entry{};
+    const bool read = ::pread(mem, &entry, sizeof entry, static_cast<off_t>(fds)) ==
+                      static_cast<ssize_t>(sizeof entry);
+    ::close(mem);
+    return read && (entry.events & POLLOUT) != 0;
+}
+
+}  // namespace
 
 bool SimPeer::Freeze() {
     if (pid_ <= 0) {
@@ -82,8 +119,9 @@ bool SimPeer::Freeze() {
         }
         std::ifstream syscall(syscallPath);
         long number = -1;
-        syscall >> number;
-        if (number == SYS_ppoll) {
+        std::string fds;
+        syscall >> number >> fds;
+        if (number == SYS_ppoll && !WaitsForRoom(pid_, std::stoul(fds, nullptr, 16))) {
             return true;
         }
         ::kill(pid_, SIGCONT);

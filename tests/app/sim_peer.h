@@ -23,8 +23,9 @@ class SimPeer {
     void Kill();
     // SIGTERM: the simulator ends the orderly way.
     void Stop();
-    // SIGSTOP at rest: the simulator is stopped while it waits (in ppoll), so every frame
-    // its log names has gone to the line and nothing more comes. Thaw() continues it.
+    // SIGSTOP at rest: the simulator is stopped while it waits (in ppoll) with no frame
+    // queued for want of room on the line, so every whole frame its log names has gone to
+    // the line and nothing more comes. Thaw() continues it.
     bool Freeze();
     void Thaw();
     pid_t pid() const { return pid_; }
@@ -38,6 +39,9 @@ class SimPeer {
     bool LogHas(const std::string& text) const;
 
   private:
+    void Reap();
+
+    std::string link_;
     std::string logPath_;
     pid_t pid_ = -1;
     bool started_ = false;

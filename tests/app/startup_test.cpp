@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -165,6 +166,53 @@ TEST_P(BadSettingsTest, GiveDefaultsNeverACrash) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::ValuesIn(kBadSettings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+enum class Unreadable { Junk, Huge, Folder };
+
+class UnreadableSettingsTest : public AppTest, public ::testing::WithParamInterface<Unreadable> {};
+
+// A settings file that can be neither read nor written: the device the system lists still
+// gets COM1 for this run and opens at start, without a false "Serial port open failed".
+TEST_P(UnreadableSettingsTest, ListedPortStillOpens) {
+    auto sim = StartSim("listed", {});
+    switch (GetParam()) {
+        case Unreadable::Junk:
+            WriteConfig(std::string("\x00\x7f\xfe junk \x00", 10));
+            break;
+        case Unreadable::Huge:
+            WriteConfig("[Config]\nCOM=1\n" + std::string(50 << 20, 'x'));
+            break;
+        case Unreadable::Folder:
+            ASSERT_TRUE(QDir().mkpath(ConfigPath()));
+            break;
+    }
+    systemPorts_ = {QString::fromStdString(LinkPath("listed"))};
+    CVelmoraDlg& dlg = OpenWindow();
+    EXPECT_TRUE(dlg.portOpen());
+    EXPECT_EQ(dlg.comPort(), 1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlPort))->currentText().toStdString(),
+              "COM1 (" + LinkPath("listed") + ")");
+    EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
+    // Closing and opening again finds the device too.
+    auto* open = qobject_cast<QPushButton*>(dlg.Control(kCtlOpen));
+    open->click();
+    open->click();
+    EXPECT_TRUE(dlg.portOpen());
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsTest,
+                         ::testing::Values(Unreadable::Junk, Unreadable::Huge, Unreadable::Folder),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Unreadable::Junk:
+                                     return std::string("Junk");
+                                 case Unreadable::Huge:
+                                     return std::string("Huge");
+                                 default:
+                                     return std::string("Folder");
+                             }
+                         });
 
 // The stored protocol is selected and its handler runs: a Modbus protocol needs an
 // address other than 0; one outside the list leaves no selection and Tazu_68.

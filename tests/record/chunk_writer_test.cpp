@@ -87,7 +87,7 @@ TEST(ChunkWriterTest, FileSizeLimitTakesTheChunkBackWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(pipeEnds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
+        IgnoreFileSizeSignal();
         const rlimit limit{64 * 1024, 64 * 1024};
         std::string result = setrlimit(RLIMIT_FSIZE, &limit) == 0
                                  ? CheckFullDisk(folder.path(), "File too large")

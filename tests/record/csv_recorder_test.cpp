@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,11 +27,13 @@ class CsvRecorderTest : public ::testing::Test {
   protected:
     std::unique_ptr<CsvRecorder> MakeRecorder(std::chrono::milliseconds sleep = 20ms,
                                               std::chrono::milliseconds wait = 10ms,
-                                              std::uintmax_t rotateAbove = 41943040) {
+                                              std::uintmax_t rotateAbove = 41943040,
+                                              std::size_t backlogLimit = 64u << 20) {
         CsvRecorderOptions options;
         options.sleepPeriod = sleep;
         options.switchWait = wait;
         options.rotateAbove = rotateAbove;
+        options.backlogLimit = backlogLimit;
         options.clock = clock.Function();
         auto recorder = std::make_unique<CsvRecorder>(options);
         recorder->SetFailureCallback([this](const RecordFailure& failure) {
@@ -40,6 +43,10 @@ class CsvRecorderTest : public ::testing::Test {
         recorder->SetPathChangedCallback([this](const std::string& path) {
             std::lock_guard<std::mutex> lock(mutex);
             newPaths.push_back(path);
+        });
+        recorder->SetRowsLostCallback([this](const std::string& path, std::uint64_t rows) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lost.push_back({path, rows});
         });
         return recorder;
     }
@@ -76,12 +83,17 @@ class CsvRecorderTest : public ::testing::Test {
         std::lock_guard<std::mutex> lock(mutex);
         return newPaths;
     }
+    std::vector<std::pair<std::string, std::uint64_t>> Lost() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lost;
+    }
 
     test::TempFolder folder;
     test::FakeClock clock{test::LocalTime(2024, 3, 5, 9, 7, 2, 45)};
     std::mutex mutex;
     std::vector<RecordFailure> failures;
     std::vector<std::string> newPaths;
+    std::vector<std::pair<std::string, std::uint64_t>> lost;
 };
 
 TEST_F(CsvRecorderTest, StartWithoutDataWritesTheHeaderLineAlone) {
@@ -425,6 +437,10 @@ class CsvRecorderUnwritableTest : public CsvRecorderTest,
             ASSERT_EQ(reported.size(), static_cast<size_t>(recording));
             EXPECT_EQ(reported.back().path, *c.reportedPath ? folder / c.reportedPath : path);
             EXPECT_EQ(reported.back().reason, c.reason);
+            // The three rows waited for room until the recording ended.
+            const auto lostRows = Lost();
+            ASSERT_EQ(lostRows.size(), static_cast<size_t>(recording));
+            EXPECT_EQ(lostRows.back().second, 3u);
         }
         // A follow-up file within the same second has the same name.
         EXPECT_TRUE(NewPaths().empty());
@@ -498,25 +514,9 @@ void FillUp(const std::string& path) {
     std::fclose(file);
 }
 
-// Splits file text into lines, each without its CR LF; false when the text does not end
-// in CR LF or holds a bare line feed.
-bool WholeLines(const std::string& text, std::vector<std::string>& lines) {
-    size_t begin = 0;
-    while (begin < text.size()) {
-        const size_t end = text.find("\r\n", begin);
-        if (end == std::string::npos) {
-            return false;
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        if (lines.back().find('\n') != std::string::npos) {
-            return false;
-        }
-        begin = end + 2;
-    }
-    return true;
-}
-
-TEST_F(CsvRecorderTest, FullDiskLeavesOnlyWholeRowsAndIsReportedOnce) {
+// The disk fills up: the message comes once, the rows wait in memory and go into the
+// file, in order and whole, as soon as there is room again.
+TEST_F(CsvRecorderTest, FullDiskKeepsTheRowsAndWritesThemLater) {
     test::TmpfsMount mount;
     std::string why;
     if (!mount.Mount(folder.path(), "size=64k", false, &why)) {
@@ -532,34 +532,53 @@ TEST_F(CsvRecorderTest, FullDiskLeavesOnlyWholeRowsAndIsReportedOnce) {
     FillUp(filler);
     Append(*recorder, 4, 43);  // more than the slack of the file's last page
     ASSERT_TRUE(WaitUntil([&] { return !Failures().empty(); }));
+    Append(*recorder, 44, 60);
+    std::this_thread::sleep_for(100ms);  // several more cycles fail
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, 3)) << "nothing torn";
     std::filesystem::remove(filler);
-    Append(*recorder, 44, 46);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 60); }));
+    Append(*recorder, 61, 62);
     recorder->Finish();
 
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(1, 62));
     const auto reported = Failures();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].path, path);
     EXPECT_EQ(reported[0].reason, "cannot write the file: No space left on device");
+    EXPECT_TRUE(Lost().empty());
+}
 
-    std::vector<std::string> lines;
-    const std::string text = ReadFile(path);
-    ASSERT_TRUE(WholeLines(text, lines)) << "torn last line";
-    std::vector<std::string> expected;
-    ASSERT_TRUE(WholeLines(HeaderLine(true) + Rows(1, 46), expected));
-    // The file holds the rows in order, each whole, the rows of the full moment partly
-    // missing, and the recording went on once there was room again.
-    size_t next = 0;
-    for (const std::string& line : lines) {
-        while (next < expected.size() && expected[next] != line) {
-            ++next;
-        }
-        ASSERT_LT(next, expected.size()) << "unexpected line: " << line;
-        ++next;
+// Beyond the backlog's bound the oldest rows go: the file has a gap of whole rows, and how
+// many were lost is said once, when the rows after the gap are in the file. The disk is
+// full from the start, so no row can slip into the slack of a page already in use.
+TEST_F(CsvRecorderTest, FullBacklogDropsTheOldestRowsAndSaysHowMany) {
+    test::TmpfsMount mount;
+    std::string why;
+    if (!mount.Mount(folder.path(), "size=64k", false, &why)) {
+        GTEST_SKIP() << why;
     }
-    EXPECT_LT(lines.size(), expected.size());
-    EXPECT_EQ(text.substr(0, (HeaderLine(true) + Rows(1, 3)).size()),
-              HeaderLine(true) + Rows(1, 3));
-    EXPECT_EQ(text.substr(text.size() - Rows(44, 46).size()), Rows(44, 46));
+    const std::string filler = folder / "filler";
+    FillUp(filler);
+    auto recorder = MakeRecorder(20ms, 10ms, 41943040, Rows(31, 40).size());
+    const std::string path = PathAtClock(folder.path());
+    recorder->Start(path, true);
+    Append(*recorder, 1, 40);
+    ASSERT_TRUE(WaitUntil([&] { return !Failures().empty(); }));
+    std::this_thread::sleep_for(100ms);  // several more cycles fail
+    EXPECT_TRUE(Lost().empty()) << "the gap is not final while the disk is full";
+    EXPECT_FALSE(FileExists(path));
+    std::filesystem::remove(filler);
+    ASSERT_TRUE(WaitUntil([&] { return !Lost().empty(); }));
+    Append(*recorder, 41, 43);
+    recorder->Finish();
+
+    EXPECT_EQ(ReadFile(path), HeaderLine(true) + Rows(31, 43));
+    const auto lostRows = Lost();
+    ASSERT_EQ(lostRows.size(), 1u);
+    EXPECT_EQ(lostRows[0].first, path);
+    EXPECT_EQ(lostRows[0].second, 30u);
+    ASSERT_EQ(Failures().size(), 1u);
+    EXPECT_EQ(Failures()[0].reason, "cannot write the file: No space left on device");
 }
 
 }  // namespace
