@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/config_commands.h"
+#include "protocol/polling.h"
 
 namespace velmora {
 
@@ -39,12 +40,12 @@ struct TimerSpec {
 };
 
 inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
-    {300, true},                                                    // kTimerModeDetect
+    {kModeDetectDelayMs, true},                                     // kTimerModeDetect
     {300, false},                                                   // kTimerDisplay
     {1000, false},                                                  // kTimerRate
-    {300, true},                                                    // kTimerReplyTimeout
+    {kReplyTimeoutMs, true},                                        // kTimerReplyTimeout
     {500, false},                                                   // kTimerLogFlush
-    {200, true},                                                    // kTimerModeDecide
+    {kModeDecideDelayMs, true},                                     // kTimerModeDecide
     {500, false},                                                   // kTimerSpectrum
     {static_cast<int>(ConfigCommands::kAnswerTime.count()), true},  // kTimerConfigAnswer
 };

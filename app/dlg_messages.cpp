@@ -22,15 +22,10 @@ void CVelmoraDlg::HandleChunkMessage(int message, const uint8_t* bytes, const Rx
 // the reply timeout restarted. False when the frame did not go out.
 bool CVelmoraDlg::OnTransmitFrame(const uint8_t* bytes, int length) {
     const int count = length & 0xFF;
-    if (!TransmitAllowed(pollingActive_, link_.receiveState)) {
-        return false;
-    }
-    if (!portOpen_) {
+    if (!portOpen_ || !PassTransmitGate(link_, pollingActive_, bytes, static_cast<size_t>(count))) {
         return false;
     }
     serialPort_.WritePort(bytes, count);
-    link_.trafficLog.LogTransmit(bytes, static_cast<size_t>(count));
-    link_.receiveState = ReceiveState::RequestSent;
     StartTimer(kTimerReplyTimeout);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "app/control_ids.h"
 #include "app/velmora_dlg.h"
+#include "protocol/polling.h"
 #include "protocol/sensor_commands.h"
 
 namespace velmora {
@@ -13,7 +14,7 @@ void CVelmoraDlg::OnModeDetectTimer() {
     if (pollingActive_) {
         return;
     }
-    if (link_.receiveState != ReceiveState::Idle) {
+    if (SensorSendsByItself(link_.receiveState)) {
         EnterAutoOutputByDetection();
         return;
     }
@@ -24,7 +25,8 @@ void CVelmoraDlg::OnModeDetectTimer() {
 
 void CVelmoraDlg::OnModeDecideTimer() {
     KillTimer(kTimerModeDecide);
-    if (link_.receiveState == ReceiveState::TimedOut) {
+    const ModeDecision decision = DecideOutputMode(link_.receiveState, link_.frameCount);
+    if (decision == ModeDecision::NoReply) {
         if (portsToScan_ > 0) {
             serialPort_.ShutdownPort();
             if (!ScanPorts()) {
@@ -34,12 +36,12 @@ void CVelmoraDlg::OnModeDecideTimer() {
         return;
     }
     StoreLineSettings();
-    if (link_.frameCount > 1) {
+    if (decision == ModeDecision::AutoOutput) {
         EnterAutoOutputByDetection();
         return;
     }
     EnterAnswerOutput();
-    shared_.pollPeriodMs = 200;
+    shared_.pollPeriodMs = kDetectedPollPeriodMs;
     ResumeWorker();
     pollingActive_ = true;
 }
@@ -126,14 +128,9 @@ void CVelmoraDlg::ResumeWorker() {
 // in the worker's own frame and handed to the UI thread, which sends it.
 void CVelmoraDlg::PollCycle() {
     TxFrame frame;
-    const int protocol = shared_.protocolIndex;
-    const uint8_t address = shared_.busAddress;
-    // A pending command takes the place of the read request until it is acknowledged,
-    // dropped or given up.
-    const bool pendingCommand = config_.PendingFrame(protocol, address, frame);
-    if (!pendingCommand) {
-        BuildReadRequest(protocol, shared_.modelIndex, address, frame);
-    }
+    // The pending command takes the place of the read request while it is worth repeating.
+    const bool pendingCommand = BuildPollFrame(config_, shared_.protocolIndex, shared_.modelIndex,
+                                               shared_.busAddress, frame);
     if (frame.length > 0) {
         pollWorker_.SendToUi(
             this, [this, frame, pendingCommand] { OnWorkerFrame(frame, pendingCommand); });

@@ -70,13 +70,7 @@ QString CVelmoraDlg::DevicePathOfPort(int number) const {
 bool CVelmoraDlg::SelectSavedPort() {
     QComboBox* ports = Combo(kCtlPort);
     PortNumbering numbering;
-    for (const auto& [key, path] : settings_.Section(kPortsSection)) {
-        const int number = PortNumberOfText(key);
-        if (key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive) && number > 0 &&
-            number < kMaxSerialPortNum && !path.isEmpty()) {
-            numbering.stored[number] = path;
-        }
-    }
+    numbering.stored = StoredPorts(settings_.Section(kPortsSection));
     numbering.store = [this](int number, const QString& path) {
         settings_.SetString(PortKey(number), path, kPortsSection);
     };

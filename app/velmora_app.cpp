@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QStringDecoder>
+#include <QWidget>
 #include <cstdio>
 
 #include "app/control_ids.h"
@@ -38,13 +40,60 @@ bool InstallLanguage(int languageIndex, QTranslator& translator) {
     return QCoreApplication::installTranslator(&translator);
 }
 
+namespace {
+
+// Set while StyleSheetParses tries a sheet on the UI thread.
+bool styleSheetFailed = false;
+QtMessageHandler previousHandler = nullptr;
+
+void WatchParseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("Could not parse"))) {
+        styleSheetFailed = true;
+        return;
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
+}
+
+}  // namespace
+
+// Qt applies whatever rules of a damaged sheet it can read and only warns about the rest;
+// a skin is all or nothing, so the sheet is tried on a widget of its own first.
+bool StyleSheetParses(const QString& sheet) {
+    styleSheetFailed = false;
+    previousHandler = qInstallMessageHandler(WatchParseWarnings);
+    {
+        QWidget trial;
+        trial.setStyleSheet(sheet);
+        trial.ensurePolished();
+    }
+    qInstallMessageHandler(previousHandler);
+    return !styleSheetFailed;
+}
+
 bool LoadSkin(const QString& configDir) {
+    // A style sheet is a few kilobytes of text; anything else is not a skin.
+    constexpr qint64 kMaxSkinSize = 1 << 20;
     QFile skin(QDir(configDir).filePath(QStringLiteral("skin.qss")));
     if (!skin.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning("velmora: no skin at %s", qUtf8Printable(skin.fileName()));
         return false;
     }
-    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    const QByteArray bytes = skin.read(kMaxSkinSize + 1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (bytes.size() > kMaxSkinSize || utf8.hasError() || bytes.contains('\0')) {
+        qWarning("velmora: %s is no style sheet; the window is not skinned",
+                 qUtf8Printable(skin.fileName()));
+        return false;
+    }
+    if (!StyleSheetParses(text)) {
+        qWarning("velmora: %s does not parse; the window is not skinned",
+                 qUtf8Printable(skin.fileName()));
+        return false;
+    }
+    qApp->setStyleSheet(text);
     return true;
 }
 

@@ -21,8 +21,12 @@ bool InstallLanguage(int languageIndex, QTranslator& translator);
 // The program's icon in every size embedded in the program (16 to 256 pixels).
 QIcon ApplicationIcon();
 
-// The skin: the style sheet ../config/skin.qss. False (and no skin) when it is missing.
+// The skin: the style sheet ../config/skin.qss. False (and no skin) when it is missing,
+// is no style sheet (binary, not UTF-8, larger than 1 MiB) or does not parse as a whole.
 bool LoadSkin(const QString& configDir);
+
+// The sheet parses without a single error.
+bool StyleSheetParses(const QString& sheet);
 
 // The application: language, skin, the main window run until it closes, exit code 0.
 // SIGINT and SIGTERM close the window the same orderly way as its close box.

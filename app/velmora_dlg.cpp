@@ -10,10 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <memory>
 
+#include "app/bitmap_ids.h"
 #include "app/control_ids.h"
 #include "app/string_table.h"
 #include "app/window_views.h"
@@ -26,6 +27,7 @@ CVelmoraDlg::CVelmoraDlg(DlgOptions options, QWidget* parent)
       options_(std::move(options)),
       settings_(QDir(options_.configDir).filePath(QStringLiteral("Config.ini"))),
       languageIndex_(options_.languageIndex),
+      backgroundBitmapId_(languageIndex_ == 0 ? kBmpBackgroundChinese : kBmpBackgroundEnglish),
       recorder_(options_.recorderOptions) {
     CreateWindowPhase();
     if (options_.createControls) {
@@ -39,6 +41,8 @@ CVelmoraDlg::~CVelmoraDlg() {
 }
 
 void CVelmoraDlg::CreateWindowPhase() {
+    // The background picture covers the whole window; nothing is erased before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     for (int id = 0; id < kTimerCount; ++id) {
         timers_[id] = new QTimer(this);
         timers_[id]->setInterval(kTimerSpecs[id].periodMs);
@@ -80,12 +84,13 @@ void CVelmoraDlg::InitDialogPhase() {
     CaptureLogoRect();         // 20
     CreatePollWorker();        // 21
     initDone_ = true;          // 22
-    MoveToOrigin();            // 23
-    FocusOpenButton();         // 24
-    LayoutControls(0, 0);      // 25
-    OpenSavedPortOrScan();     // 26
-    ComposeRecordFilePath();   // 27
-    FocusOpenButton();         // 28
+    ApplySizeLimits();
+    MoveToOrigin();           // 23
+    FocusOpenButton();        // 24
+    LayoutControls();         // 25
+    OpenSavedPortOrScan();    // 26
+    ComposeRecordFilePath();  // 27
+    FocusOpenButton();        // 28
     started_ = true;
 }
 
@@ -98,6 +103,11 @@ void CVelmoraDlg::BindControls() {
     }
     if (auto* radio = qobject_cast<QRadioButton*>(Control(kCtlUnitG))) {
         radio->setChecked(true);
+    }
+    // The link area is part of the window's picture: the window sees the mouse over it.
+    setMouseTracking(true);
+    if (QWidget* logo = Control(kCtlLogo)) {
+        logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // Every key press of a control passes the window first, so Enter can be swallowed.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -138,10 +148,34 @@ void CVelmoraDlg::BindControls() {
     onClick(kCtlSave, &CVelmoraDlg::OnSave);
     onClick(kCtlStartStop, &CVelmoraDlg::OnStartStop);
     onClick(kCtlBrowse, &CVelmoraDlg::OnBrowse);
-    onClick(kCtlUnitG, &CVelmoraDlg::ApplyUnit);
-    onClick(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
-    onClick(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
-    onClick(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
+    // A radio's handler runs once per click, also on the radio already chosen, and once
+    // when the radio is switched on without a click (the accessibility bus's toggle action
+    // only sets it checked).
+    auto onChoice = [this](int id, void (CVelmoraDlg::*handler)()) {
+        auto* radio = qobject_cast<QAbstractButton*>(Control(id));
+        if (radio == nullptr) {
+            return;
+        }
+        auto handledInClick = std::make_shared<bool>(false);
+        connect(radio, &QAbstractButton::pressed, this,
+                [handledInClick] { *handledInClick = false; });
+        connect(radio, &QAbstractButton::toggled, this, [this, handler, handledInClick](bool on) {
+            if (on) {
+                *handledInClick = true;
+                (this->*handler)();
+            }
+        });
+        connect(radio, &QAbstractButton::clicked, this, [this, handler, handledInClick] {
+            if (!*handledInClick) {
+                (this->*handler)();
+            }
+            *handledInClick = false;
+        });
+    };
+    onChoice(kCtlUnitG, &CVelmoraDlg::ApplyUnit);
+    onChoice(kCtlUnitMs2, &CVelmoraDlg::ApplyUnit);
+    onChoice(kCtlChinese, &CVelmoraDlg::OnLanguageRadio);
+    onChoice(kCtlEnglish, &CVelmoraDlg::OnLanguageRadio);
     onClick(kCtlViewSwitch, &CVelmoraDlg::OnViewSwitch);
     if (auto* slider = qobject_cast<QSlider*>(Control(kCtlDrawLength))) {
         connect(slider, &QSlider::valueChanged, this, &CVelmoraDlg::OnDrawLengthSlider);
@@ -159,14 +193,6 @@ void CVelmoraDlg::SetIcons() {
     setWindowIcon(QApplication::windowIcon());
 }
 
-void CVelmoraDlg::CaptureSizes() {
-    windowSize_ = frameGeometry().size();
-    clientSize_ = size();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        screenSize_ = screen->size();
-    }
-}
-
 void CVelmoraDlg::SetDrawLengthSlider() {
     if (auto* slider = qobject_cast<QSlider*>(Control(kCtlDrawLength))) {
         slider->setValue(100);
@@ -175,27 +201,6 @@ void CVelmoraDlg::SetDrawLengthSlider() {
 
 void CVelmoraDlg::FormatCurrentRecord() {
     measurements_.valueTexts.Format(measurements_.record, measurements_.freSource);
-}
-
-void CVelmoraDlg::SetUpBitmapButtons() {}
-
-// The skin is the application's style sheet, loaded at start; the named skin objects are
-// properties the controls carry from their creation.
-void CVelmoraDlg::ApplySkin() {}
-
-void CVelmoraDlg::RegisterTooltips() {
-    static constexpr struct {
-        int control;
-        int text;
-    } kTips[] = {{kCtlHelpSerial, kStrTipSerial},  {kCtlHelpSystem, kStrTipSystem},
-                 {kCtlHelpDevice, kStrTipDevice},  {kCtlHelpSave, kStrTipSave},
-                 {kCtlHelpChart, kStrTipChart},    {kCtlHelpValues, kStrTipValues},
-                 {kCtlHelpTraffic, kStrTipTraffic}};
-    for (const auto& tip : kTips) {
-        if (QWidget* control = Control(tip.control)) {
-            control->setToolTip(LoadString(tip.text));
-        }
-    }
 }
 
 void CVelmoraDlg::StartRateTimer() {
@@ -208,12 +213,6 @@ void CVelmoraDlg::LimitTrafficBox() {
     }
 }
 
-void CVelmoraDlg::CaptureLogoRect() {
-    if (QWidget* logo = Control(kCtlLogo)) {
-        logoRect_ = logo->geometry();
-    }
-}
-
 void CVelmoraDlg::CreatePollWorker() {
     shared_.pollPeriodMs = 200;
     pollingActive_ = false;
@@ -222,28 +221,9 @@ void CVelmoraDlg::CreatePollWorker() {
                        [this] { return std::chrono::milliseconds(shared_.pollPeriodMs.load()); });
 }
 
-void CVelmoraDlg::MoveToOrigin() {
-    move(0, 0);
-    resize(clientSize_);
-}
-
 void CVelmoraDlg::FocusOpenButton() {
     if (QWidget* open = Control(kCtlOpen)) {
         open->setFocus();
-    }
-}
-
-// The controls keep the places the template gives them.
-void CVelmoraDlg::LayoutControls(int, int) {
-    if (!initDone_) {
-        return;
-    }
-    CaptureLogoRect();
-    if (ValueListView* list = ValueList()) {
-        list->FitColumns();
-    }
-    if (ToolbarView* toolbar = Toolbar()) {
-        toolbar->FitButtons();
     }
 }
 
@@ -289,6 +269,9 @@ void CVelmoraDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (ShowHelpTip(watched, event)) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

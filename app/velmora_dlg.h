@@ -6,11 +6,13 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/custom_messages.h"
 #include "app/ini_file.h"
@@ -34,6 +36,7 @@ class ValueListView;
 class ChartView;
 class ToolbarView;
 class ViewSwitchView;
+class BackgroundView;
 }  // namespace velmora
 
 namespace velmora {
@@ -63,6 +66,8 @@ struct DlgOptions {
     std::function<QString(const QString& title)> chooseFolder;
     // The recorder's timings (tests shorten them).
     CsvRecorderOptions recorderOptions;
+    // Opens a web address with the desktop's handler; QDesktopServices when not set.
+    std::function<void(const QUrl&)> openUrl;
 };
 
 // The controller's states as the user meets them.
@@ -115,10 +120,20 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     int chartView() const { return chartView_; }
     const SampleStore& frozenSamples() const { return frozenSamples_; }
     FrequencyEstimator& estimator() { return estimator_; }
+    const QSize& windowSize() const { return windowSize_; }
+    const QSize& clientSize() const { return clientSize_; }
+    const QSize& screenSize() const { return screenSize_; }
+    const QRect& logoRect() const { return logoRect_; }
+    int backgroundBitmapId() const { return backgroundBitmapId_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // Start-up, first phase (window creation) and second phase (initialisation).
@@ -145,9 +160,12 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void LimitTrafficBox();
     void CaptureLogoRect();
     void CreatePollWorker();
+    void ApplySizeLimits();
     void MoveToOrigin();
     void FocusOpenButton();
-    void LayoutControls(int width, int height);
+    void LayoutControls();
+    bool ShowHelpTip(QObject* watched, QEvent* event);
+    void OpenLink();
     void OpenSavedPortOrScan();
     void ComposeRecordFilePath();
     void OrderlyClose();
@@ -249,6 +267,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     ChartView* Chart() const;
     ToolbarView* Toolbar() const;
     ViewSwitchView* ViewSwitch() const;
+    BackgroundView* Background() const;
     void SetLabelText(int id, const QString& text);
     void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
     // Shows the box after the current handler; `afterwards` runs once it is closed.
@@ -311,9 +330,17 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     int chartView_ = 0;
     bool initDone_ = false;
     QSize windowSize_;
-    QSize clientSize_;
+    QSize clientSize_;  // at start-up: every layout scales from it
     QSize screenSize_;
     QRect logoRect_;
+    int backgroundBitmapId_;
+    // Every control's rectangle at start-up and whether it keeps its height.
+    struct StartRect {
+        QWidget* control;
+        QRect rect;
+        bool keepsHeight;
+    };
+    std::vector<StartRect> startRects_;
 
     // Device configuration: the one command in progress.
     ConfigCommands config_;

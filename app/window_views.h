@@ -4,6 +4,9 @@
 #include <array>
 #include <functional>
 
+class QPainter;
+class QSize;
+
 namespace velmora {
 
 class Measurements;
@@ -125,9 +128,20 @@ class ToolbarView {
 class ViewSwitchView {
   public:
     virtual ~ViewSwitchView() = default;
+    // The pictures of the language (0 Chinese), made at the switch's size.
+    virtual void SetUpImages(int languageIndex) = 0;
     // The half under the mouse: 0 the time tab, 1 the frequency tab.
     virtual int HoverHalf() const = 0;
     virtual void ShowView(int chartView) = 0;
+};
+
+// The window's background picture: the banner, the panels with their captions and help
+// marks. It is drawn, not stretched, so it stays sharp at every window size.
+class BackgroundView {
+  public:
+    virtual ~BackgroundView() = default;
+    // Paints picture `bitmapId` over a client area of `size`.
+    virtual void Paint(QPainter& painter, int bitmapId, const QSize& size) = 0;
 };
 
 }  // namespace velmora

@@ -1,14 +1,17 @@
-// Cost of one chart rebuild, drawn into an offscreen chart of the window's size:
+// Cost of one chart rebuild, drawn into an offscreen chart of the window's size, and of
+// drawing the window's background once (at each new window size):
 //   build/stage/bin/velmora-chart-bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cmath>
 
+#include "app/bitmap_ids.h"
 #include "protocol/frequency_estimator.h"
 #include "protocol/measurement_record.h"
 #include "protocol/sample_store.h"
 #include "ui/chart_ctrl.h"
+#include "ui/window_art.h"
 
 namespace velmora {
 namespace {
@@ -57,6 +60,15 @@ void BM_DrawSpectra(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawSpectra)->Unit(benchmark::kMillisecond);
+
+// The background drawn at the English start-up size and filling a 1400 x 900 screen.
+void BM_DrawBackground(benchmark::State& state) {
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RenderBitmap(kBmpBackgroundEnglish, size));
+    }
+}
+BENCHMARK(BM_DrawBackground)->Args({1239, 619})->Args({1400, 900})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

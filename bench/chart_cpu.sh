@@ -10,16 +10,10 @@ set -euo pipefail
 seconds=${1:-60} rate=${2:-1000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/stage/bin"
-floor_src="$root/../shared/tools/qtfloor"
-floor_build="$root/build/qtfloor"
 warmup=4
 source "$root/bench/bench_tree.sh"
 
-if [[ ! -x "$floor_build/qtfloor" ]]; then
-  [[ -d $floor_src ]] || { echo "chart_cpu.sh: no qtfloor at $floor_src" >&2; exit 1; }
-  cmake -S "$floor_src" -B "$floor_build" -G Ninja >/dev/null
-  cmake --build "$floor_build" >/dev/null
-fi
+build_floor
 
 work=$(mktemp -d)
 pids=()
@@ -52,7 +46,7 @@ run_phase() {  # run_phase NAME [velmora options...]
   (cd "$tree/bin" && exec "$bin/velmora" --quit-after "$total_ms" "$@" >"$tree/velmora.out" 2>&1) &
   local tool=$!
   pids+=($tool)
-  "$floor_build/qtfloor" "$tree/floor-sensor" "$total_ms" >"$tree/floor.out" 2>&1 &
+  "$floor_program" "$tree/floor-sensor" "$total_ms" >"$tree/floor.out" 2>&1 &
   local floor=$!
   pids+=($floor)
   sleep "$warmup"

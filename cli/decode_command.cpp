@@ -1,11 +1,12 @@
 #include "decode_command.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "cli_options.h"
+#include "exit_codes.h"
+#include "message_text.h"
 #include "protocol/measurements.h"
 #include "protocol/receivers.h"
 #include "protocol/sensor_commands.h"
@@ -14,12 +15,24 @@
 namespace velmora {
 
 const char* const kDecodeUsage =
-    "usage: velmora-cli decode --protocol Tazu_68|Modbus03|Modbus04 "
-    "--model VT5100|VT5200|VT5300|VT5400 [--address N] [--unit g|m/s2] [FILE]\n";
+    "Usage: velmora-cli decode --protocol X --model M [OPTION]... [FILE]\n"
+    "Replay captured traffic through the window's receive machines and print one line of\n"
+    "the 21 value texts per measurement. FILE (standard input when missing or -) holds the\n"
+    "text of the traffic log box or bare hex bytes; only received bytes are used.\n"
+    "\n"
+    "  --protocol X        Tazu_68, Modbus03 or Modbus04 (required)\n"
+    "  --model M           VT5100, VT5200, VT5300 or VT5400 (required)\n"
+    "  --address N         bus address, 0 to 255 (default 1)\n"
+    "  --unit g|m/s2       unit of acceleration (default g)\n"
+    "  --help              show this help and exit\n"
+    "\n"
+    "Exit status: 0 done, 2 bad arguments or a line that is not hex, 5 the input cannot\n"
+    "be read or the output cannot be written.\n";
 
 namespace {
 
-// Prints each published measurement as one line of its 21 texts.
+// Prints each published measurement as one line of its 21 texts. A failed write ends the
+// replay: what is lost must not be reported as done.
 class PrintingEvents : public ReceiveEvents {
   public:
     PrintingEvents(Measurements& measurements, std::FILE* out)
@@ -29,19 +42,64 @@ class PrintingEvents : public ReceiveEvents {
     void ConfigAcknowledged() override {}
     void PublishMeasurement() override {
         measurements_.PublishMeasurement();
+        ++published;
+        if (writeError != 0) {
+            return;
+        }
         line_.clear();
         measurements_.valueTexts.AppendJoined(line_);
         line_.push_back('\n');
-        std::fwrite(line_.data(), 1, line_.size(), out_);
-        ++published;
+        errno = 0;
+        if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {
+            writeError = errno != 0 ? errno : EIO;
+        }
     }
 
     long published = 0;
+    int writeError = 0;
 
   private:
     Measurements& measurements_;
     std::FILE* out_;
     std::string line_;
+};
+
+// Lines of a file, read in large blocks; a line may hold any byte, NUL included.
+class LineReader {
+  public:
+    explicit LineReader(std::FILE* input) : input_(input) {}
+
+    // The next line without its line feed; false at the end or on a read error (failed()).
+    bool Next(std::string& line) {
+        line.clear();
+        for (;;) {
+            const char* start = block_.data() + used_;
+            const size_t left = block_.size() - used_;
+            if (const void* end = std::memchr(start, '\n', left)) {
+                const size_t length = static_cast<size_t>(static_cast<const char*>(end) - start);
+                line.append(start, length);
+                used_ += length + 1;
+                return true;
+            }
+            line.append(start, left);
+            used_ = 0;
+            block_.resize(kBlock);
+            errno = 0;
+            block_.resize(std::fread(block_.data(), 1, kBlock, input_));
+            if (block_.empty()) {
+                error_ = std::ferror(input_) ? (errno != 0 ? errno : EIO) : 0;
+                return !line.empty() && error_ == 0;
+            }
+        }
+    }
+    int error() const { return error_; }
+
+  private:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::FILE* input_;
+    std::string block_;
+    size_t used_ = 0;
+    int error_ = 0;
 };
 
 struct DecodeOptions {
@@ -99,54 +157,82 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     DecodeOptions options;
     std::string error;
     if (!ParseDecodeOptions(arguments, options, error)) {
-        std::fprintf(err, "velmora-cli decode: %s\n%s", error.c_str(), kDecodeUsage);
-        return 2;
+        std::fprintf(err, "velmora-cli decode: %s\nTry 'velmora-cli decode --help'.\n",
+                     error.c_str());
+        return kExitBadArguments;
     }
-
-    std::ifstream file;
-    std::istream* input = &std::cin;
-    if (options.file != "-") {
-        file.open(options.file, std::ios::binary);
-        if (!file) {
-            std::fprintf(err, "velmora-cli decode: cannot open '%s': %s\n", options.file.c_str(),
+    const bool fromStdin = options.file == "-";
+    const std::string inputName = fromStdin ? "standard input" : QuoteForMessage(options.file, 200);
+    std::FILE* input = stdin;
+    if (!fromStdin) {
+        input = std::fopen(options.file.c_str(), "rb");
+        if (input == nullptr) {
+            std::fprintf(err, "velmora-cli decode: cannot open %s: %s\n", inputName.c_str(),
                          std::strerror(errno));
-            return 2;
+            return kExitBadArguments;
         }
-        input = &file;
     }
+    const auto closeInput = [&] {
+        if (!fromStdin) {
+            std::fclose(input);
+        }
+    };
 
     auto measurements = std::make_unique<Measurements>();
     auto link = std::make_unique<ReceiveLink>();
     PrintingEvents events(*measurements, out);
-    ModbusReceiver modbus(*link, measurements->Target(), events);
-    Tazu68Receiver tazu(*link, measurements->Target(), events);
+    ReceiveMachines machines(*link, measurements->Target(), events);
     DecodeContext context;
     context.busAddress = options.address;
     context.modelIndex = options.model;
     context.protocolIndex = options.protocol;
     context.unitIsG = options.unitIsG;
 
+    LineReader reader(input);
     std::string line;
     std::string badToken;
-    for (long lineNumber = 1; std::getline(*input, line); ++lineNumber) {
+    long lineNumber = 0;
+    int exitCode = kExitDone;
+    for (;;) {
+        if (!reader.Next(line)) {
+            if (reader.error() != 0) {
+                std::fprintf(err, "velmora-cli decode: cannot read %s: %s\n", inputName.c_str(),
+                             std::strerror(reader.error()));
+                exitCode = kExitWriteFailed;
+            }
+            break;
+        }
+        ++lineNumber;
         const auto bytes = ReceivedBytesOfLine(line, &badToken);
         if (!bytes) {
             std::fflush(out);
-            std::fprintf(err, "velmora-cli decode: line %ld: not hex: '%s'\n", lineNumber,
-                         badToken.c_str());
-            return 2;
+            std::fprintf(err, "velmora-cli decode: line %ld: not hex: %s\n", lineNumber,
+                         QuoteForMessage(badToken).c_str());
+            exitCode = kExitBadArguments;
+            break;
         }
-        if (options.protocol == kTazu68) {
-            tazu.Feed(bytes->data(), bytes->size(), context);
-        } else {
-            modbus.Feed(bytes->data(), bytes->size(), context);
-        }
+        machines.Feed(bytes->data(), bytes->size(), context);
         link->trafficLog.Take();  // the replay needs no log text
+        if (events.writeError != 0) {
+            break;
+        }
     }
-    std::fflush(out);
+    closeInput();
+    errno = 0;
+    if (events.writeError == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
+        events.writeError = errno != 0 ? errno : EIO;
+    }
+    if (events.writeError != 0) {
+        std::fprintf(err, "velmora-cli decode: cannot write the output: %s\n",
+                     std::strerror(events.writeError));
+        return kExitWriteFailed;
+    }
+    if (exitCode != kExitDone) {
+        return exitCode;
+    }
     std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", link->frameCount,
                  events.published, link->missCount);
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "receive_link.h"
+#include "sensor_types.h"
 
 namespace velmora {
 
@@ -52,6 +53,26 @@ class Tazu68Receiver {
     ReceiveLink& link_;
     DecodeTarget target_;
     ReceiveEvents& events_;
+};
+
+// Both machines over one link: received bytes go to the machine of the protocol selected
+// when they arrive.
+class ReceiveMachines {
+  public:
+    ReceiveMachines(ReceiveLink& link, DecodeTarget target, ReceiveEvents& events)
+        : modbus_(link, target, events), tazu68_(link, target, events) {}
+
+    void Feed(const uint8_t* bytes, size_t count, const DecodeContext& context) {
+        if (context.protocolIndex == kTazu68) {
+            tazu68_.Feed(bytes, count, context);
+        } else {
+            modbus_.Feed(bytes, count, context);
+        }
+    }
+
+  private:
+    ModbusReceiver modbus_;
+    Tazu68Receiver tazu68_;
 };
 
 }  // namespace velmora

@@ -63,6 +63,18 @@ std::vector<PortEntry> NumberPorts(const QStringList& systemDevices, PortNumberi
     return entries;
 }
 
+std::map<int, QString> StoredPorts(const std::map<QString, QString>& section) {
+    std::map<int, QString> stored;
+    for (const auto& [key, path] : section) {
+        const int number = PortNumberOfText(key);
+        if (key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive) && number > 0 &&
+            number < kMaxSerialPortNum && !path.isEmpty()) {
+            stored[number] = path;
+        }
+    }
+    return stored;
+}
+
 QString PortEntryText(const PortEntry& entry) {
     return QStringLiteral("COM%1 (%2)").arg(entry.number).arg(entry.path);
 }

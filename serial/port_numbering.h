@@ -28,6 +28,10 @@ struct PortNumbering {
 };
 std::vector<PortEntry> NumberPorts(const QStringList& systemDevices, PortNumbering& numbering);
 
+// The entries of a "Ports" section that name a device: keys "COM<n>", n from 1 to 199,
+// with a path.
+std::map<int, QString> StoredPorts(const std::map<QString, QString>& section);
+
 // "COM<n> (<path>)" as shown in the port list.
 QString PortEntryText(const PortEntry& entry);
 

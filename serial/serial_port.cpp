@@ -1,5 +1,9 @@
 #include "serial_port.h"
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 #include "port_loss.h"
 
 namespace velmora {
@@ -19,6 +23,22 @@ QSerialPort::Parity ParityOfLetter(char letter) {
     }
 }
 
+// Qt's "no parity" clears the parity-enable flag but keeps an odd-parity flag left by an
+// earlier setting. A real port ignores it; a pseudo-terminal shows it to the other side as
+// odd parity, so it is cleared.
+void CSerialPort::ClearOddFlagWithoutParity(char parityLetter) {
+#ifdef Q_OS_UNIX
+    termios settings{};
+    if (parityLetter == 'N' && ::tcgetattr(port_.handle(), &settings) == 0 &&
+        (settings.c_cflag & PARODD) != 0) {
+        settings.c_cflag &= ~PARODD;
+        ::tcsetattr(port_.handle(), TCSANOW, &settings);
+    }
+#else
+    (void)parityLetter;
+#endif
+}
+
 CSerialPort::CSerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &CSerialPort::OnReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &CSerialPort::OnError);
@@ -31,23 +51,26 @@ CSerialPort::~CSerialPort() {
 bool CSerialPort::OpenPort(const QString& devicePath, int baudRate, char parityLetter) {
     ShutdownPort();
     devicePath_ = devicePath;
+    openFailure_.clear();
     if (devicePath.isEmpty()) {
+        openFailure_ = QStringLiteral("no device");
         return false;
     }
     port_.setPortName(devicePath);
+    // The line settings are given before opening, so that the open applies them in one go.
+    // Set one by one on an open pseudo-terminal, the parity reads back without its enable
+    // flag, which Qt takes for a refusal.
+    port_.setBaudRate(baudRate);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setParity(ParityOfLetter(parityLetter));
+    port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
+        openFailure_ = port_.errorString();
         port_.clearError();
         return false;
     }
-    const bool configured = port_.setBaudRate(baudRate) && port_.setDataBits(QSerialPort::Data8) &&
-                            port_.setStopBits(QSerialPort::OneStop) &&
-                            port_.setParity(ParityOfLetter(parityLetter)) &&
-                            port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured) {
-        port_.close();
-        port_.clearError();
-        return false;
-    }
+    ClearOddFlagWithoutParity(parityLetter);
     port_.setRequestToSend(true);
     port_.clear();
     port_.clearError();

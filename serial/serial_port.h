@@ -20,8 +20,10 @@ class CSerialPort : public QObject {
     explicit CSerialPort(QObject* parent = nullptr);
     ~CSerialPort() override;
 
-    // True when the device could be opened and set to the line settings.
+    // True when the device could be opened and set to the line settings; otherwise
+    // openFailure() says why.
     bool OpenPort(const QString& devicePath, int baudRate, char parityLetter);
+    const QString& openFailure() const { return openFailure_; }
     void ShutdownPort();
     bool IsOpen() const { return port_.isOpen(); }
     // Queues the bytes for sending and returns at once.
@@ -35,11 +37,13 @@ class CSerialPort : public QObject {
     void portLost(const QString& devicePath, const QString& reason);
 
   private:
+    void ClearOddFlagWithoutParity(char parityLetter);
     void OnReadyRead();
     void OnError(QSerialPort::SerialPortError error);
 
     QSerialPort port_;
     QString devicePath_;
+    QString openFailure_;
 };
 
 // The Qt parity of a parity letter: N none, E even, O odd, M mark, S space.

@@ -6,48 +6,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/bitmap_ids.h"
 #include "app/string_table.h"
+#include "ui/window_art.h"
 
 namespace velmora {
-namespace {
 
-const QColor kChosenTab(45, 62, 80);
-const QColor kOtherTab(214, 219, 224);
-const QColor kOtherText(40, 40, 40);
-const QColor kHoverGrey(200, 200, 200);
-
-QImage TabsImage(const QSize& size, int chosen, const QFont& font) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const QString texts[2] = {QCoreApplication::translate(kTextContext, "Time domain"),
-                              QCoreApplication::translate(kTextContext, "Frequency domain")};
-    const int half = size.width() / 2;
-    for (int tab = 0; tab < 2; ++tab) {
-        const QRect rect(tab * half, 0, tab == 0 ? half : size.width() - half, size.height());
-        painter.fillRect(rect.adjusted(0, 0, tab == 0 ? -1 : 0, 0),
-                         tab == chosen ? kChosenTab : kOtherTab);
-        painter.setPen(tab == chosen ? Qt::white : kOtherText);
-        painter.setFont(font);
-        painter.drawText(rect, Qt::AlignCenter, texts[tab]);
-    }
-    return image;
-}
-
-QImage HoverMark(const QSize& size, int half) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const int middle = size.width() / 2;
-    painter.fillRect(half == 0 ? QRect(0, 0, middle, size.height())
-                               : QRect(middle, 0, size.width() - middle, size.height()),
-                     kHoverGrey);
-    return image;
-}
-
-}  // namespace
-
-CBmpButton::CBmpButton(QWidget* parent) : QAbstractButton(parent) {
+CBmpButton::CBmpButton(QWidget* parent)
+    : QAbstractButton(parent),
+      imageIds_{kBmpTimeEnglish, kBmpSpectrumEnglish, kBmpHoverLeft, kBmpHoverRight} {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QCoreApplication::translate(kTextContext, "Time domain") +
@@ -81,6 +48,19 @@ void CBmpButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void CBmpButton::SetUpImages(int languageIndex) {
+    const bool chinese = languageIndex == 0;
+    const std::array<int, 4> ids = {chinese ? kBmpTimeChinese : kBmpTimeEnglish,
+                                    chinese ? kBmpSpectrumChinese : kBmpSpectrumEnglish,
+                                    kBmpHoverLeft, kBmpHoverRight};
+    if (ids == imageIds_ && viewImages_[0].size() == size()) {
+        return;  // already drawn at this size by the resize
+    }
+    imageIds_ = ids;
+    PrepareImages();
+    update();
 }
 
 void CBmpButton::ShowView(int chartView) {
@@ -124,8 +104,8 @@ void CBmpButton::PrepareImages() {
         return;
     }
     for (int i = 0; i < 2; ++i) {
-        viewImages_[i] = TabsImage(size(), i, font());
-        hoverMarks_[i] = HoverMark(size(), i);
+        viewImages_[i] = RenderBitmap(imageIds_[i], size());
+        hoverMarks_[i] = RenderBitmap(imageIds_[2 + i], size());
     }
 }
 

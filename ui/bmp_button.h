@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <array>
 
 #include "app/window_views.h"
 
@@ -15,11 +16,14 @@ class CBmpButton : public QAbstractButton, public ViewSwitchView {
   public:
     explicit CBmpButton(QWidget* parent = nullptr);
 
+    void SetUpImages(int languageIndex) override;
     int HoverHalf() const override { return hoverHalf_; }
     void ShowView(int chartView) override;
 
     bool hovering() const { return hovering_; }
     int chartView() const { return chartView_; }
+    // The pictures in use: time view, spectrum view, left and right hover mark.
+    const std::array<int, 4>& imageIds() const { return imageIds_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +43,7 @@ class CBmpButton : public QAbstractButton, public ViewSwitchView {
     bool mousePressed_ = false;  // the coming click comes from the mouse
     int hoverHalf_ = 0;
     int chartView_ = 0;
+    std::array<int, 4> imageIds_;
     QImage viewImages_[2];  // time tab chosen, frequency tab chosen
     QImage hoverMarks_[2];  // left half, right half
 };

@@ -1,5 +1,7 @@
 #include "my_list_ctrl.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
@@ -10,6 +12,10 @@ namespace velmora {
 namespace {
 
 const QColor kHighlightFill(90, 162, 100);
+// A cell's text keeps 5 pixels from its left edge and 1 from its right.
+constexpr int kCellPadding = 6;
+// Below this the values no longer read well; the list then clips rather than shrinks.
+constexpr int kSmallestPixelSize = 9;
 
 // Draws one cell of a row: the fill and text colour of its row state, then the text as one
 // line, vertically centred, 5 pixels in from the left and 1 from the right, clipped.
@@ -29,7 +35,7 @@ class RowDelegate : public QStyledItemDelegate {
             painter->fillRect(option.rect, Qt::white);
             text = Qt::black;
         }
-        const QRect textRect = option.rect.adjusted(5, 0, -1, 0);
+        const QRect textRect = option.rect.adjusted(kCellPadding - 1, 0, -1, 0);
         painter->setClipRect(textRect);
         painter->setPen(text);
         painter->setFont(option.font);
@@ -67,11 +73,17 @@ void CMyListCtrl::SetUpList(int languageIndex, int modelIndex) {
     setColumnCount(4);
     setHorizontalHeaderLabels({QStringLiteral(" Info"), QStringLiteral(" X "),
                                QStringLiteral(" Y "), QStringLiteral(" Z ")});
+    everyLabel_.clear();
+    for (const std::string& label : ValueListModel::EveryLabel(languageIndex)) {
+        everyLabel_ << QString::fromStdString(label);
+    }
+    baseFont_ = font();
     SetRowHeight(contentsRect().height() / 6);
+    FitFont(viewport()->width());
     const int w = viewport()->width();
-    setColumnWidth(0, w / 3);
+    setColumnWidth(0, labelColumnWidth_);
     for (int column = 1; column < 4; ++column) {
-        setColumnWidth(column, 2 * w / 9);
+        setColumnWidth(column, (w - labelColumnWidth_) / 3);
     }
     setUp_ = true;
     BuildRows(languageIndex, modelIndex);
@@ -119,8 +131,10 @@ void CMyListCtrl::FitColumns() {
     setUpdatesEnabled(false);
     SetRowHeight(contentsRect().height() / 7);
     const int w = viewport()->width();
-    const int first = w / 3;
-    const int middle = 2 * w / 9;
+    FitFont(w);
+    // The labels take what the widest of them needs; the three axes share the rest.
+    const int first = std::min(labelColumnWidth_, w);
+    const int middle = (w - first) / 3;
     setColumnWidth(0, first);
     setColumnWidth(1, middle);
     setColumnWidth(2, middle);
@@ -128,6 +142,33 @@ void CMyListCtrl::FitColumns() {
     const int contents = std::max(sizeHintForColumn(3), horizontalHeader()->sectionSizeHint(3));
     setColumnWidth(3, std::max(contents, w - first - 2 * middle));
     setUpdatesEnabled(true);
+}
+
+// The largest size of the window's face, up to its own, at which every label and the widest
+// values fit their columns, and a row holds the text's height.
+void CMyListCtrl::FitFont(int width) {
+    QFont face = baseFont_;
+    const int largest = QFontInfo(baseFont_).pixelSize();
+    for (int pixels = largest; pixels >= kSmallestPixelSize; --pixels) {
+        face.setPixelSize(pixels);
+        const QFontMetrics metrics(face);
+        int label = metrics.horizontalAdvance(horizontalHeaderItem(0)->text());
+        for (const QString& text : everyLabel_) {
+            label = std::max(label, metrics.horizontalAdvance(text));
+        }
+        int value = 0;
+        for (const char* text : ValueListModel::kWidestValueTexts) {
+            value = std::max(value, metrics.horizontalAdvance(QString::fromLatin1(text)));
+        }
+        labelColumnWidth_ = label + kCellPadding;
+        const int needed = labelColumnWidth_ + 3 * (value + kCellPadding);
+        if (needed <= width && metrics.height() <= rowHeight_) {
+            break;
+        }
+    }
+    if (face != font()) {
+        setFont(face);
+    }
 }
 
 bool CMyListCtrl::RowHighlighted(int row) const {

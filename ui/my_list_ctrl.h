@@ -30,9 +30,13 @@ class CMyListCtrl : public QTableWidget, public ValueListView {
 
   private:
     void SetRowHeight(int height);
+    void FitFont(int width);
     QTableWidgetItem* Cell(int row, int column);
 
     ValueListModel model_;
+    QStringList everyLabel_;  // of the language, in both units
+    QFont baseFont_;          // the window's face: the largest the list shows
+    int labelColumnWidth_ = 0;
     int rowHeight_ = 0;
     bool setUp_ = false;
 };

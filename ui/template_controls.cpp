@@ -11,21 +11,27 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTableWidget>
 
+#include "app/control_ids.h"
 #include "app/string_table.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
+#include "ui/compact_style.h"
 #include "ui/my_list_ctrl.h"
+#include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
+#include "ui/window_art.h"
 
 namespace velmora {
 namespace {
 
 // The visible height of a drop-down; the template's height is that of its open list.
 constexpr int kComboHeight = 12;
+constexpr int kChinesePointSize = 10;
 
 QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonGroup*& group) {
     const QString text = control.text != nullptr
@@ -46,6 +52,8 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
         }
         case ControlKind::DropList:
             return new QComboBox(parent);
+        case ControlKind::PortList:
+            return new CPortList(parent);
         case ControlKind::EditCombo: {
             auto* combo = new QComboBox(parent);
             combo->setEditable(true);
@@ -87,14 +95,85 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
     return nullptr;
 }
 
+// Lists, fields and the slider are named after their captions for assistive tools; the
+// value list, the traffic box, the path field and the chart after their panels; a help
+// mark after its panel, its tip telling the rest.
+void NameControls(QWidget* dialog, int languageIndex) {
+    auto control = [dialog](int id) {
+        return dialog->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+    };
+    static constexpr struct {
+        int caption;
+        int field;
+    } kCaptions[] = {
+        {kCtlComCaption, kCtlPort},
+        {kCtlBaudCaption, kCtlBaud},
+        {kCtlParityCaption, kCtlParity},
+        {kCtlModelCaption, kCtlModel},
+        {kCtlProtocolCaption, kCtlProtocol},
+        {kCtlModeCaption, kCtlMode},
+        {kCtlAddressCaption, kCtlAddress},
+        {kCtlDeviceBaudCaption, kCtlDeviceBaud},
+        {kCtlOutputRateCaption, kCtlOutputRate},
+        {kCtlNewAddressCaption, kCtlNewAddress},
+        {kCtlDeviceParityCaption, kCtlDeviceParity},
+        {kCtlDrawLengthCaption, kCtlDrawLength},
+    };
+    for (const auto& pair : kCaptions) {
+        auto* caption = qobject_cast<QLabel*>(control(pair.caption));
+        QWidget* field = control(pair.field);
+        if (caption == nullptr || field == nullptr) {
+            continue;
+        }
+        // "Baud :" reads "Baud", "Draw length: -" reads "Draw length".
+        QString name = caption->text();
+        name.remove(QRegularExpression(QStringLiteral("[\\s:：-]+$")));
+        field->setAccessibleName(name);
+        caption->setBuddy(field);  // on Linux a list is named by its "labelled by" relation
+    }
+    static constexpr struct {
+        int helpMark;
+        int field;
+    } kPanelFields[] = {{kCtlHelpValues, kCtlValueList},
+                        {kCtlHelpTraffic, kCtlTrafficBox},
+                        {kCtlHelpSave, kCtlRecordPath},
+                        {kCtlHelpChart, kCtlChart}};
+    for (const auto& pair : kPanelFields) {
+        if (QWidget* field = control(pair.field)) {
+            field->setAccessibleName(PanelCaption(pair.helpMark, languageIndex));
+        }
+    }
+    for (int id = kCtlHelpSerial; id <= kCtlHelpChart; ++id) {
+        if (QWidget* help = control(id)) {
+            help->setAccessibleName(PanelCaption(id, languageIndex));
+        }
+    }
+}
+
 QRect ToPixels(const DluRect& r, DluScale scale, ControlKind kind) {
-    const int height =
-        kind == ControlKind::DropList || kind == ControlKind::EditCombo ? kComboHeight : r.h;
+    const int height = kind == ControlKind::DropList || kind == ControlKind::PortList ||
+                               kind == ControlKind::EditCombo
+                           ? kComboHeight
+                           : r.h;
     return QRect(qRound(r.x * scale.x), qRound(r.y * scale.y), qRound(r.w * scale.x),
                  qRound(height * scale.y));
 }
 
 }  // namespace
+
+QFont DialogFont(int languageIndex) {
+    QFont font;
+    if (languageIndex == 0) {
+        // Where the named face is missing, the CJK face the set-up installs, not the first
+        // substitute fontconfig finds (a Latin face with CJK glyphs borrowed).
+        font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")});
+        font.setPointSize(kChinesePointSize);
+    } else {
+        font.setFamilies({QStringLiteral("Times New Roman")});
+        font.setPointSize(10);
+    }
+    return font;
+}
 
 DluScale DluScaleOf(const QWidget* widget) {
     const QFontMetrics metrics(widget->font());
@@ -105,13 +184,13 @@ DluScale DluScaleOf(const QWidget* widget) {
 }
 
 void CreateTemplateControls(QWidget* dialog, int languageIndex) {
-    const bool chinese = languageIndex == 0;
-    QFont font(chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Times New Roman"));
-    font.setPointSize(chinese ? 8 : 10);
-    dialog->setFont(font);
+    dialog->setFont(DialogFont(languageIndex));
     dialog->setWindowTitle(QString::fromLatin1(kWindowCaption));
     dialog->setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     const DluScale scale = DluScaleOf(dialog);
+    auto* style = new CCompactStyle;
+    style->setParent(dialog);
+    new CBackgroundArt(dialog);
 
     int count = 0;
     const TemplateControl* controls = TemplateControls(count);
@@ -123,13 +202,11 @@ void CreateTemplateControls(QWidget* dialog, int languageIndex) {
             continue;
         }
         widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
-        if (control.skinObject != nullptr) {
-            widget->setProperty("skinObject", QString::fromLatin1(control.skinObject));
-        }
-        const DluRect& rect = chinese && control.zh.w != 0 ? control.zh : control.en;
-        widget->setGeometry(ToPixels(rect, scale, control.kind));
+        widget->setStyle(style);
+        widget->setGeometry(ToPixels(GeometryOf(control, languageIndex), scale, control.kind));
         widget->setVisible(!control.hidden);
     }
+    NameControls(dialog, languageIndex);
     dialog->resize(qRound(kTemplateWidth * scale.x), qRound(kTemplateHeight * scale.y));
 }
 

@@ -10,6 +10,7 @@ enum class ControlKind {
     LabelCentre,  // static text, centred
     HelpMark,     // a label that shows a help tip
     DropList,     // drop-down list
+    PortList,     // the drop-down list of serial ports
     EditCombo,    // editable drop-down
     PushButton,
     ViewSwitch,   // the owner-drawn time/frequency switch
@@ -37,10 +38,14 @@ struct TemplateControl {
     const char* text;
     bool hidden;
     bool groupStart;
-    const char* skinObject;  // name the style sheet can select, or nullptr
 };
 
 const TemplateControl* TemplateControls(int& count);
+
+// The control's geometry in a language (0 Chinese, any other English).
+inline const DluRect& GeometryOf(const TemplateControl& control, int languageIndex) {
+    return languageIndex == 0 && control.zh.w != 0 ? control.zh : control.en;
+}
 
 // The template's size in dialog units and its caption.
 inline constexpr int kTemplateWidth = 678;

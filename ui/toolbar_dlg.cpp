@@ -35,6 +35,7 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : QWidget(parent), toolBar_(new QToolB
         });
         if (QWidget* button = toolBar_->widgetForAction(action)) {
             button->setObjectName(QStringLiteral("cmd%1").arg(command));
+            button->setFocusPolicy(Qt::TabFocus);  // reachable by keyboard like every control
             button->installEventFilter(this);
         }
     }

@@ -21,6 +21,22 @@ const ValueListModel::Labels& ValueListModel::RowLabels(int languageIndex, int m
     return IsMotionModel(modelIndex) ? motionRowLabels_[language] : statRowLabels_[language];
 }
 
+std::vector<std::string> ValueListModel::EveryLabel(int languageIndex) {
+    ValueListModel model;
+    std::vector<std::string> labels;
+    // The labels at start, after a click on g, after a click on m/s2.
+    for (int step = 0; step < 3; ++step) {
+        if (step > 0) {
+            model.ApplyUnit(step == 1);
+        }
+        for (int modelIndex : {0, 2}) {
+            const Labels& rows = model.RowLabels(languageIndex, modelIndex);
+            labels.insert(labels.end(), rows.begin(), rows.end());
+        }
+    }
+    return labels;
+}
+
 void ValueListModel::ApplyUnit(bool unitIsG) {
     const std::string unit = unitIsG ? "(g)" : "(m/s2)";
     statRowLabels_[kEnglish][0] = "Value" + unit;

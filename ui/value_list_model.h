@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "protocol/measurements.h"
 
@@ -29,6 +30,13 @@ class ValueListModel {
     static Cells CellTexts(const Measurements& measurements, int modelIndex);
 
     static std::string LeftAxisTitle(bool unitIsG);
+
+    // Every label the list can show in a language: both unit tables of both model groups.
+    static std::vector<std::string> EveryLabel(int languageIndex);
+    // Value texts as wide as the widest a cell shows: a negative acceleration near the
+    // sensor's range, a frequency with six digits.
+    static constexpr std::array<const char*, 3> kWidestValueTexts = {"-15.999512", "123456.000",
+                                                                     "-0.250000"};
 
   private:
     std::array<Labels, 2> statRowLabels_;    // "VT5100"/"VT5200": Chinese, English

@@ -2,6 +2,7 @@
 
 #include <sys/times.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/velmora_app.h"
 #include "ui/template_controls.h"
 
 namespace velmora::test {
@@ -44,6 +46,21 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
         text += byte;
     }
     return text;
+}
+
+LanguageScope::LanguageScope(int languageIndex)
+    : ok_(languageIndex != 0 || InstallLanguage(0, translator_)) {}
+
+LanguageScope::~LanguageScope() {
+    QCoreApplication::removeTranslator(&translator_);
+}
+
+SkinScope::SkinScope(const QString& configDir)
+    : ok_(QFile::copy(QStringLiteral(VELMORA_SKIN_FILE), configDir + "/skin.qss") &&
+          LoadSkin(configDir)) {}
+
+SkinScope::~SkinScope() {
+    qApp->setStyleSheet(QString());
 }
 
 void AppTest::SetUp() {
@@ -101,6 +118,7 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.systemPorts = [this] { return systemPorts_; };
     options.showMessage = [this](const UserMessage& message) { messages_.push_back(message); };
     options.chooseFolder = chooseFolder_;
+    options.openUrl = openUrl_;
     options.recorderOptions = recorderOptions_;
     dlg_ = std::make_unique<CVelmoraDlg>(std::move(options));
     dlg_->show();

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,6 +25,30 @@ void Pump(int ms);
 double ProcessCpuSeconds();
 // "01 03 00 ..." (blank-separated, as the simulator logs them).
 std::string Hex(const std::vector<uint8_t>& bytes);
+
+// The texts of a language (0 Chinese, 1 English) for the life of a scope.
+class LanguageScope {
+  public:
+    explicit LanguageScope(int languageIndex);
+    ~LanguageScope();
+    // False when the Chinese texts could not be put in place.
+    bool ok() const { return ok_; }
+
+  private:
+    QTranslator translator_;
+    bool ok_;
+};
+
+// The window's own skin (resources/skin.qss, copied into `configDir`) for a scope.
+class SkinScope {
+  public:
+    explicit SkinScope(const QString& configDir);
+    ~SkinScope();
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_;
+};
 
 // One test's own folder tree: bin/, config/, data/, and links for virtual sensors.
 class AppTest : public ::testing::Test {
@@ -53,6 +78,7 @@ class AppTest : public ::testing::Test {
     // and the serial devices the system lists (none unless a test names some).
     CsvRecorderOptions recorderOptions_;
     std::function<QString(const QString& title)> chooseFolder_;
+    std::function<void(const QUrl&)> openUrl_;
     QStringList systemPorts_;  // the serial devices the system lists
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;

@@ -1,11 +1,10 @@
 #include "sim_peer.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include "sim_process.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,54 +79,8 @@ void SimPeer::Reap() {
     pid_ = -1;
 }
 
-namespace {
-
-// Whether the stopped simulator waits in ppoll for room on the line: frames it has logged
-// then still wait in its queue. Its one pollfd asks for POLLOUT only then. `fds` is the
-// address of that pollfd (the first argument in /proc/PID/syscall).
-bool WaitsForRoom(pid_t pid, unsigned long fds) {
-    const std::string memPath = "/proc/" + std::to_string(pid) + "/mem";
-    const int mem = ::open(memPath.c_str(), O_RDONLY);
-    if (mem < 0) {
-        return false;  // cannot tell: take it as at rest
-    }
-    pollfd entry{};
-    const bool read = ::pread(mem, &entry, sizeof entry, static_cast<off_t>(fds)) ==
-                      static_cast<ssize_t>(sizeof entry);
-    ::close(mem);
-    return read && (entry.events & POLLOUT) != 0;
-}
-
-}  // namespace
-
 bool SimPeer::Freeze() {
-    if (pid_ <= 0) {
-        return false;
-    }
-    const std::string syscallPath = "/proc/" + std::to_string(pid_) + "/syscall";
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        ::kill(pid_, SIGSTOP);
-        // Stopped once /proc shows state T; then it must be inside its wait.
-        for (int i = 0; i < 200; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-            std::string pid, name, state;
-            stat >> pid >> name >> state;
-            if (state == "T" || state == "t") {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::ifstream syscall(syscallPath);
-        long number = -1;
-        std::string fds;
-        syscall >> number >> fds;
-        if (number == SYS_ppoll && !WaitsForRoom(pid_, std::stoul(fds, nullptr, 16))) {
-            return true;
-        }
-        ::kill(pid_, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return simtest::FreezeAtRest(pid_);
 }
 
 void SimPeer::Thaw() {

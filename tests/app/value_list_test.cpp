@@ -146,10 +146,13 @@ TEST_F(AppTest, ValueListFitsAndHighlights) {
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(list->QTableWidget::rowHeight(row), list->rowHeight());
         }
-        EXPECT_EQ(list->columnWidth(0), w / 3);
-        EXPECT_EQ(list->columnWidth(1), 2 * w / 9);
-        EXPECT_EQ(list->columnWidth(2), 2 * w / 9);
-        EXPECT_GE(list->columnWidth(3), w - w / 3 - 2 * (2 * w / 9));
+        // The labels take what the widest needs; the axes share the rest.
+        const int first = list->columnWidth(0);
+        const QFontMetrics metrics(list->font());
+        EXPECT_GE(first, metrics.horizontalAdvance("Value(m/s2)") + 6);
+        EXPECT_EQ(list->columnWidth(1), (w - first) / 3);
+        EXPECT_EQ(list->columnWidth(2), (w - first) / 3);
+        EXPECT_GE(list->columnWidth(3), w - first - 2 * ((w - first) / 3));
     }
     dlg.Control(kCtlOpen)->setFocus();
     list->selectRow(1);

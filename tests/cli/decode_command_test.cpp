@@ -20,14 +20,16 @@ struct Outcome {
     std::string err;
 };
 
-// Runs velmora-cli with `input` on its standard input.
-Outcome RunCli(const std::string& arguments, const std::string& input) {
+// Runs velmora-cli with `input` on its standard input; standard output goes to `outPath`
+// when given.
+Outcome RunCli(const std::string& arguments, const std::string& input,
+               const std::string& outPath = {}) {
     // CTest runs tests in parallel: every run gets files of its own.
     static int runs = 0;
     const std::string dir = testing::TempDir() + "velmora_cli_" + std::to_string(getpid()) + "_" +
                             std::to_string(++runs);
     const std::string in = dir + "_in.txt";
-    const std::string out = dir + "_out.txt";
+    const std::string out = outPath.empty() ? dir + "_out.txt" : outPath;
     const std::string err = dir + "_err.txt";
     std::ofstream(in, std::ios::binary) << input;
     const std::string command =
@@ -37,7 +39,9 @@ Outcome RunCli(const std::string& arguments, const std::string& input) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    // A device given as the output (/dev/full) is not read back.
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outPath.empty() ? slurp(out) : "",
+            slurp(err)};
 }
 
 TEST(TrafficTextTest, OnlyReceivedRunsAreKept) {
@@ -133,6 +137,54 @@ TEST(DecodeCommandTest, BadInputExitsWith2) {
         EXPECT_EQ(o.exitCode, 2) << c.arguments;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
     }
+}
+
+// Failures to read the input or to write the output are never reported as done.
+TEST(DecodeCommandTest, ReadAndWriteFailuresExitWith5) {
+    const std::string frame = "68 0d 01 04 00 12 34 10 98 76 00 00 00 76\n";
+    std::string many;
+    for (int i = 0; i < 2000; ++i) {
+        many += frame;
+    }
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string input;
+        std::string outPath;
+        const char* message;
+    } cases[] = {
+        {"directory as FILE", "decode --protocol Tazu_68 --model VT5100 " + testing::TempDir(), "",
+         "", "cannot read '"},
+        // One line: the failure shows only at the final flush.
+        {"full disk, one line", "decode --protocol Tazu_68 --model VT5100", frame, "/dev/full",
+         "cannot write the output: No space left on device"},
+        {"full disk, many lines", "decode --protocol Tazu_68 --model VT5100", many, "/dev/full",
+         "cannot write the output: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunCli(c.arguments, c.input, c.outPath);
+        EXPECT_EQ(o.exitCode, 5) << c.name;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
+        EXPECT_EQ(o.err.find("frames:"), std::string::npos) << c.name << ": " << o.err;
+    }
+}
+
+// A token that is not hex is quoted short, with control bytes escaped: a huge token does
+// not flood standard error and no escape sequence reaches the terminal.
+TEST(DecodeCommandTest, BadTokenIsQuotedShortAndEscaped) {
+    const std::string huge(20 * 1024 * 1024, 'z');
+    const Outcome big = RunCli("decode --protocol Modbus03 --model VT5300", "Rx: 01 " + huge);
+    EXPECT_EQ(big.exitCode, 2);
+    EXPECT_LT(big.err.size(), 200u);
+    EXPECT_NE(big.err.find("line 1: not hex: 'zzzz"), std::string::npos) << big.err;
+    EXPECT_NE(big.err.find("... (20971520 bytes)"), std::string::npos) << big.err;
+
+    const Outcome escape =
+        RunCli("decode --protocol Modbus03 --model VT5300", "01 \x1b[2J\x07'\\\xff\n");
+    EXPECT_EQ(escape.exitCode, 2);
+    EXPECT_NE(escape.err.find("not hex: '\\x1b[2J\\x07\\'\\\\\\xff'"), std::string::npos)
+        << escape.err;
+    EXPECT_EQ(escape.err.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

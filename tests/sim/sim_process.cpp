@@ -1,8 +1,10 @@
 #include "sim_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,88 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& pref
         count += StartsWith(line, prefix) ? 1 : 0;
     }
     return count;
+}
+
+ProgramProcess::ProgramProcess(const std::vector<std::string>& argv)
+    : pid_(Spawn(argv, dir_.File("out"), dir_.File("err"))) {}
+
+ProgramProcess::~ProgramProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        WaitPid(pid_, milliseconds{2000});
+    }
+}
+
+std::string ProgramProcess::Out() const {
+    return ReadFile(dir_.File("out"));
+}
+
+std::string ProgramProcess::Err() const {
+    return ReadFile(dir_.File("err"));
+}
+
+void ProgramProcess::Signal(int signal) const {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
+int ProgramProcess::WaitForExit(milliseconds timeout) {
+    const int code = WaitPid(pid_, timeout);
+    if (code >= 0) {
+        pid_ = -1;
+    }
+    return code;
+}
+
+namespace {
+
+// Whether the stopped simulator waits in ppoll for room on the line: frames it has logged
+// then still wait in its queue. Its one pollfd asks for POLLOUT only then. `fds` is the
+// address of that pollfd (the first argument in /proc/PID/syscall).
+bool WaitsForRoom(pid_t pid, unsigned long fds) {
+    const std::string memPath = "/proc/" + std::to_string(pid) + "/mem";
+    const int mem = ::open(memPath.c_str(), O_RDONLY);
+    if (mem < 0) {
+        return false;  // cannot tell: take it as at rest
+    }
+    pollfd entry{};
+    const bool read = ::pread(mem, &entry, sizeof entry, static_cast<off_t>(fds)) ==
+                      static_cast<ssize_t>(sizeof entry);
+    ::close(mem);
+    return read && (entry.events & POLLOUT) != 0;
+}
+
+}  // namespace
+
+bool FreezeAtRest(pid_t pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    const std::string syscallPath = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        kill(pid, SIGSTOP);
+        // Stopped once /proc shows state T; then it must be inside its wait.
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string number, name, state;
+            stat >> number >> name >> state;
+            if (state == "T" || state == "t") {
+                break;
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        std::ifstream syscall(syscallPath);
+        long call = -1;
+        std::string fds;
+        syscall >> call >> fds;
+        if (call == SYS_ppoll && !WaitsForRoom(pid, std::stoul(fds, nullptr, 16))) {
+            return true;
+        }
+        kill(pid, SIGCONT);
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return false;
 }
 
 SimProcess::SimProcess(const std::vector<std::string>& arguments, const std::string& link)

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,28 @@ struct RunResult {
 };
 RunResult RunProgram(const std::vector<std::string>& argv, milliseconds timeout);
 
+// A program started for one test, its standard output and error going to files, without
+// waiting for it.
+class ProgramProcess {
+  public:
+    explicit ProgramProcess(const std::vector<std::string>& argv);
+    ~ProgramProcess();
+    pid_t pid() const { return pid_; }
+    std::string Out() const;
+    std::string Err() const;
+    void Signal(int signal) const;
+    // Waits for the end; the exit code (128 + signal when killed), or -1 after `timeout`.
+    int WaitForExit(milliseconds timeout);
+
+  private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+};
+
+// Stops the simulator `pid` (SIGSTOP) at rest in its wait, so that every frame its log
+// names has gone to the line and nothing more comes; SIGCONT continues it.
+bool FreezeAtRest(pid_t pid);
+
 // velmora-sim started for one test, with its link and log in a temporary folder.
 class SimProcess {
   public:
@@ -55,6 +78,7 @@ class SimProcess {
     int Stop(int signal);
     // Waits for the simulator to end by itself; the exit code, or -1.
     int WaitForExit(milliseconds timeout);
+    bool Freeze() const { return FreezeAtRest(pid_); }
 
   private:
     TempDir dir_;

@@ -1,0 +1,363 @@
+#include "record_command.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "exit_codes.h"
+#include "message_text.h"
+#include "protocol/config_commands.h"
+#include "protocol/frequency_estimator.h"
+#include "protocol/polling.h"
+#include "protocol/rate_meter.h"
+#include "protocol/sensor_types.h"
+#include "record/csv_recorder.h"
+#include "record/record_file_path.h"
+#include "sensor_line.h"
+#include "sensor_options.h"
+#include "status_line.h"
+
+namespace velmora {
+
+std::string RecordUsage() {
+    return std::string(
+               "Usage: velmora-cli record --port P --protocol X --model M --out DIR "
+               "[OPTION]...\n"
+               "Record every measurement into CSV files in DIR, with the window's file names,\n"
+               "header lines, rows and rotation: polling the sensor in Answer-output or\n"
+               "listening in Auto-output, as the window decides after connecting. SIGINT and\n"
+               "SIGTERM write out every row and end the recording. A port that goes away is\n"
+               "tried again every 2 s; rows resume when it is back.\n"
+               "\n") +
+           kSensorOptionsHelp +
+           "  --out DIR           the folder of the recording files (created when missing)\n"
+           "  --duration S        stop after S seconds (default: until SIGINT or SIGTERM)\n"
+           "  --poll MS           poll period in Answer-output, 1 to 255 (default 200)\n"
+           "  --help              show this help and exit\n"
+           "\n"
+           "A status line (rows, measured rate, checksum errors, file) is shown on standard\n"
+           "error every second when it is a terminal.\n"
+           "Exit status: 0 done, 2 bad arguments, 3 no measurement arrived at all,\n"
+           "4 the port cannot be opened, 5 rows could not be written.\n";
+}
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRetryPeriod{2000};
+constexpr milliseconds kRateTick{1000};
+constexpr milliseconds kSpectrumTick{500};
+constexpr milliseconds kStopCheck{50};
+constexpr milliseconds kDrainQuiet{20};
+constexpr milliseconds kDrainLongest{100};
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int number) {
+    g_stopSignal = number;
+}
+
+struct RecordOptions {
+    SensorOptions sensor;
+    std::string out;
+    double durationSeconds = 0;  // 0: until a signal
+    int pollPeriodMs = kDetectedPollPeriodMs;
+};
+
+bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions& options,
+                        std::string& error) {
+    const auto takeOwn = [&options](OptionReader& reader, std::string& error) {
+        std::string value;
+        if (reader.Take("--out", value, error)) {
+            if (value.empty()) {
+                return Fail(error, "--out needs a folder");
+            }
+            options.out = value;
+            return true;
+        }
+        if (reader.Take("--duration", value, error)) {
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || !(seconds > 0) ||
+                seconds > 1e9) {
+                return Fail(error, "bad duration " + QuoteForMessage(value) + " (seconds)");
+            }
+            options.durationSeconds = seconds;
+            return true;
+        }
+        if (reader.Take("--poll", value, error)) {
+            const auto period = ParseWholeNumber(value, 1, 255);
+            if (!period) {
+                return Fail(error, "bad poll period " + QuoteForMessage(value) +
+                                       " (milliseconds, 1 to 255)");
+            }
+            options.pollPeriodMs = static_cast<int>(*period);
+            return true;
+        }
+        return false;
+    };
+    if (!ReadSensorCommandOptions(arguments, options.sensor, takeOwn, error)) {
+        return false;
+    }
+    if (options.out.empty()) {
+        return Fail(error, "--out is required");
+    }
+    return true;
+}
+
+// The recording's run: the window's connection sequence (mode detection, then polling or
+// listening), its rate and spectrum ticks, and its recorder, on Qt timers.
+class HeadlessRecording {
+  public:
+    HeadlessRecording(const RecordOptions& options, StatusLine& status)
+        : options_(options), status_(status) {}
+
+    int Run();
+
+  private:
+    void Say(const std::string& text) { status_.Message("velmora-cli record: " + text); }
+    void StartDetection();
+    void OnModeDetect();
+    void OnModeDecide();
+    void EnterAutoOutput();
+    void EnterPolling();
+    void OnPoll();
+    void OnRateTick();
+    void OnLost();
+    void OnRetry();
+    void ShowStatus();
+    static void Every(QTimer& timer, milliseconds period, std::function<void()> action);
+
+    const RecordOptions& options_;
+    StatusLine& status_;
+    SensorLine line_;
+    CsvRecorder recorder_;
+    ConfigCommands noCommands_;  // the recorder sends none; polling sends the read request
+    RateMeter rateMeter_;
+    std::unique_ptr<FrequencyEstimator> estimator_ = std::make_unique<FrequencyEstimator>();
+    QEventLoop loop_;
+    QTimer modeDetect_, modeDecide_, poll_, rateTick_, spectrumTick_, retry_, stopCheck_, end_;
+    long rows_ = 0;
+    double checksumErrors_ = 0;
+    double lastMissCount_ = 0;
+    bool toldNoReply_ = false;
+    std::atomic<bool> writeFailed_{false};
+};
+
+void HeadlessRecording::Every(QTimer& timer, milliseconds period, std::function<void()> action) {
+    QObject::connect(&timer, &QTimer::timeout, &timer, std::move(action));
+    timer.start(period);
+}
+
+int HeadlessRecording::Run() {
+    const SensorOptions& sensor = options_.sensor;
+    line_.context = ContextOf(sensor);
+    line_.keepReceived = false;
+
+    std::error_code ec;
+    std::filesystem::create_directories(options_.out, ec);
+    if (ec) {
+        Say("cannot create the folder " + options_.out + ": " + ec.message());
+        return kExitWriteFailed;
+    }
+    if (!line_.Open(sensor.port, sensor.line)) {
+        Say("cannot open " + sensor.port + ": " + line_.openFailure());
+        return kExitPortFailed;
+    }
+
+    // The writer thread reports; the message is said on this thread, without waiting.
+    recorder_.SetFailureCallback([this](const RecordFailure& failure) {
+        writeFailed_ = true;
+        const std::string text =
+            "the recording cannot be saved to " + failure.path + ": " + failure.reason;
+        QMetaObject::invokeMethod(
+            &loop_, [this, text] { Say(text); }, Qt::QueuedConnection);
+    });
+    line_.measurements().SetRowSink(&recorder_);
+    line_.onPublish = [this] { ++rows_; };
+    line_.onLost = [this] { OnLost(); };
+    recorder_.Start(
+        BuildRecordFilePath(options_.out, kModelCodes[sensor.model], std::time(nullptr)),
+        sensor.unitIsG);
+
+    modeDetect_.setSingleShot(true);
+    modeDecide_.setSingleShot(true);
+    QObject::connect(&modeDetect_, &QTimer::timeout, &modeDetect_, [this] { OnModeDetect(); });
+    QObject::connect(&modeDecide_, &QTimer::timeout, &modeDecide_, [this] { OnModeDecide(); });
+    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { OnPoll(); });
+    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { OnRetry(); });
+    Every(rateTick_, kRateTick, [this] { OnRateTick(); });
+    Every(spectrumTick_, kSpectrumTick, [this] {
+        estimator_->Estimate(line_.measurements().sampleStore, line_.measurements().record);
+    });
+    Every(stopCheck_, kStopCheck, [this] {
+        if (g_stopSignal != 0) {
+            loop_.quit();
+        }
+    });
+    if (options_.durationSeconds > 0) {
+        end_.setSingleShot(true);
+        QObject::connect(&end_, &QTimer::timeout, &loop_, &QEventLoop::quit);
+        end_.start(static_cast<int>(options_.durationSeconds * 1000));
+    }
+    StartDetection();
+    loop_.exec();
+    for (QTimer* timer :
+         {&modeDetect_, &modeDecide_, &poll_, &rateTick_, &spectrumTick_, &retry_, &end_}) {
+        timer->stop();
+    }
+    // Bytes already waiting at the port are measurements too.
+    line_.onLost = nullptr;
+    line_.Drain(kDrainQuiet, kDrainLongest);
+    line_.Close();
+    recorder_.Finish();
+    QCoreApplication::sendPostedEvents();  // what the writer reported last
+    status_.Clear();
+    std::fprintf(stderr, "velmora-cli record: %ld rows, checksum errors: %.f, last file: %s\n",
+                 rows_, checksumErrors_ + line_.link().missCount - lastMissCount_,
+                 recorder_.FilePath().c_str());
+    if (writeFailed_) {
+        return kExitWriteFailed;
+    }
+    if (rows_ == 0) {
+        Say("no measurement arrived from " + sensor.port);
+        return kExitNoAnswer;
+    }
+    return kExitDone;
+}
+
+// As the window after opening: a frame under way after 300 ms means Auto-output;
+// otherwise one read request, and the decision 200 ms later.
+void HeadlessRecording::StartDetection() {
+    poll_.stop();
+    line_.pollingActive = false;
+    line_.link().receiveState = ReceiveState::Idle;
+    rateMeter_.averageRate = false;
+    modeDetect_.start(kModeDetectDelayMs);
+}
+
+void HeadlessRecording::OnModeDetect() {
+    if (SensorSendsByItself(line_.link().receiveState)) {
+        EnterAutoOutput();
+        return;
+    }
+    TxFrame request;
+    BuildPollFrame(noCommands_, line_.context.protocolIndex, line_.context.modelIndex,
+                   line_.context.busAddress, request);
+    line_.Send(request);
+    modeDecide_.start(kModeDecideDelayMs);
+}
+
+void HeadlessRecording::OnModeDecide() {
+    switch (DecideOutputMode(line_.link().receiveState, line_.link().frameCount)) {
+        case ModeDecision::AutoOutput:
+            EnterAutoOutput();
+            return;
+        case ModeDecision::NoReply:
+            // The window would stay idle; a recorder keeps asking, for a sensor that is
+            // switched on later.
+            if (!toldNoReply_) {
+                Say("no answer from the sensor yet; asking every " +
+                    std::to_string(options_.pollPeriodMs) + " ms");
+                toldNoReply_ = true;
+            }
+            EnterPolling();
+            return;
+        case ModeDecision::AnswerOutput:
+            EnterPolling();
+            return;
+    }
+}
+
+void HeadlessRecording::EnterAutoOutput() {
+    poll_.stop();
+    line_.pollingActive = false;
+    rateMeter_.averageRate = true;
+}
+
+void HeadlessRecording::EnterPolling() {
+    rateMeter_.averageRate = false;
+    line_.pollingActive = true;
+    poll_.start(options_.pollPeriodMs);
+}
+
+void HeadlessRecording::OnPoll() {
+    TxFrame frame;
+    BuildPollFrame(noCommands_, line_.context.protocolIndex, line_.context.modelIndex,
+                   line_.context.busAddress, frame);
+    line_.Send(frame);
+}
+
+void HeadlessRecording::OnRateTick() {
+    ReceiveLink& link = line_.link();
+    checksumErrors_ += link.missCount - lastMissCount_;
+    rateMeter_.Tick(link, *estimator_);
+    lastMissCount_ = link.missCount;
+    recorder_.SetOutputRateText(rateMeter_.rateText);
+    ShowStatus();
+}
+
+void HeadlessRecording::ShowStatus() {
+    char errors[32];
+    std::snprintf(errors, sizeof errors, "%.f", checksumErrors_);
+    status_.Show("rows " + std::to_string(rows_) + "  rate " + rateMeter_.rateText +
+                 " Hz  checksum errors " + errors + "  file " + recorder_.FilePath());
+}
+
+void HeadlessRecording::OnLost() {
+    modeDetect_.stop();
+    modeDecide_.stop();
+    poll_.stop();
+    Say(options_.sensor.port + " went away (" + line_.lostReason() + "); trying again every " +
+        std::to_string(kRetryPeriod.count() / 1000) + " s");
+    retry_.start(kRetryPeriod);
+}
+
+void HeadlessRecording::OnRetry() {
+    if (!line_.Open(options_.sensor.port, options_.sensor.line)) {
+        return;
+    }
+    retry_.stop();
+    Say(options_.sensor.port + " is back; the recording goes on");
+    StartDetection();
+}
+
+}  // namespace
+
+int RunRecordCommand(const std::vector<std::string>& arguments, std::FILE*, std::FILE* err) {
+    RecordOptions options;
+    std::string error;
+    if (!ParseRecordOptions(arguments, options, error)) {
+        std::fprintf(err, "velmora-cli record: %s\nTry 'velmora-cli record --help'.\n",
+                     error.c_str());
+        return kExitBadArguments;
+    }
+    // A file-size limit must end in a failed write (reported), not in a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    struct sigaction oldInt {
+    }, oldTerm{};
+    sigaction(SIGINT, &action, &oldInt);
+    sigaction(SIGTERM, &action, &oldTerm);
+
+    StatusLine status(err);
+    const auto recording = std::make_unique<HeadlessRecording>(options, status);
+    const int code = recording->Run();
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return code;
+}
+
+}  // namespace velmora

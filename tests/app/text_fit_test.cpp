@@ -1,0 +1,225 @@
+// Every text of the window reads in full at the start-up size, in both languages: labels,
+// buttons, lists (each entry), radios, the path box's file name, the view switch's tabs,
+// the value list's labels and its longest values, the cursor readouts and the tool bar.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QToolBar>
+
+#include "app/control_ids.h"
+#include "app/string_table.h"
+#include "app/velmora_app.h"
+#include "app_fixture.h"
+#include "ui/bmp_button.h"
+#include "ui/my_list_ctrl.h"
+#include "ui/template_table.h"
+#include "ui/toolbar_dlg.h"
+
+namespace velmora::test {
+namespace {
+
+struct Shortfall {
+    int id;
+    QString text;
+    int needed;
+    int available;
+};
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate(kTextContext, text);
+}
+
+// The texts a control shows at some time, beyond the one it shows now.
+QStringList RunTimeTexts(int id) {
+    switch (id) {
+        case kCtlOpen:
+            return {LoadString(kStrOpen), LoadString(kStrClose)};
+        case kCtlStartStop:
+            return {LoadString(kStrStart), LoadString(kStrStop)};
+        case kCtlModeLabel:
+            return {LoadString(kStrAnswerOutput) + ":", LoadString(kStrAutoOutput) + ":"};
+        case kCtlRate:
+            return {"1000"};
+        case kCtlMissCount:
+            return {"99999"};
+        case kCtlReadout1:
+            return {"xPos:10.235s", "xPos:99.609HZ"};
+        case kCtlReadout2:
+            return {"yPos:-0.250g"};
+        case kCtlReadout3:
+            return {"xDiff:9.995s", "xDiff:99.609HZ"};
+        case kCtlReadout4:
+            return {"yDiff:1.250g"};
+        default:
+            return {};
+    }
+}
+
+// What does not fit in one control; nothing for controls without text.
+void CheckControl(int id, QWidget* control, int language, std::vector<Shortfall>& out) {
+    const QFontMetrics metrics(control->font());
+    auto check = [&](const QString& text, int available) {
+        const int needed = metrics.horizontalAdvance(text);
+        if (!text.isEmpty() && needed > available) {
+            out.push_back({id, text, needed, available});
+        }
+    };
+    auto checkHeight = [&](int available) {
+        if (metrics.ascent() + metrics.descent() > available) {
+            out.push_back({id, "(height)", metrics.ascent() + metrics.descent(), available});
+        }
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        // The label is drawn one pixel in; a line edit keeps two pixels of margin.
+        const int available =
+            combo->isEditable() ? combo->lineEdit()->contentsRect().width() - 4 : field.width() - 2;
+        for (int i = 0; i < combo->count(); ++i) {
+            QString text = combo->itemText(i);
+            if (id == kCtlPort) {
+                text = text.section(QLatin1Char(' '), 0, 0);  // the closed box shows the name
+            }
+            check(text, available);
+        }
+        checkHeight(field.height());
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control);
+        button != nullptr && !dynamic_cast<CBmpButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = button->style()->subElementRect(qobject_cast<QRadioButton*>(button)
+                                                                   ? QStyle::SE_RadioButtonContents
+                                                                   : QStyle::SE_PushButtonContents,
+                                                               &option, button);
+        const QStringList texts = RunTimeTexts(id) << button->text();
+        for (const QString& text : texts) {
+            check(text, contents.width());
+        }
+        checkHeight(contents.height());
+        return;
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const QStringList texts = RunTimeTexts(id) << label->text();
+        for (const QString& text : texts) {
+            check(text, label->contentsRect().width());
+        }
+        if (!label->text().isEmpty()) {
+            checkHeight(label->contentsRect().height());
+        }
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // The path box shows the end of the path: the file name reads in full.
+        const QMargins margins = edit->textMargins();
+        check(QFileInfo(edit->text()).fileName(),
+              edit->contentsRect().width() - 4 - margins.left() - margins.right());
+        checkHeight(edit->contentsRect().height());
+        return;
+    }
+    if (auto* tabs = dynamic_cast<CBmpButton*>(control)) {
+        for (const char* caption : {"Time domain", "Frequency domain"}) {
+            check(Tr(caption), tabs->width() / 2 - 4);
+        }
+        checkHeight(tabs->height());
+        return;
+    }
+    if (auto* list = dynamic_cast<CMyListCtrl*>(control)) {
+        // Every label of the language's tables, in g and in m/s2, and the longest values.
+        ValueListModel model;
+        QStringList labels;
+        for (bool unitIsG : {true, false, true}) {
+            for (int modelIndex = 0; modelIndex < 4; ++modelIndex) {
+                for (const std::string& text : model.RowLabels(language, modelIndex)) {
+                    labels << QString::fromStdString(text);
+                }
+            }
+            model.ApplyUnit(unitIsG);
+        }
+        const QFontMetrics cellMetrics(list->font());
+        auto checkCell = [&](const QString& text, int column) {
+            const int needed = cellMetrics.horizontalAdvance(text);
+            const int available = list->columnWidth(column) - 6;
+            if (needed > available) {
+                out.push_back({id, text, needed, available});
+            }
+        };
+        for (const QString& label : labels) {
+            checkCell(label, 0);
+        }
+        for (int column = 1; column < 4; ++column) {
+            for (const char* value : {"-0.250000", "123456.000", "-15.999512"}) {
+                checkCell(value, column);
+            }
+        }
+        if (cellMetrics.ascent() + cellMetrics.descent() > list->rowHeight()) {
+            out.push_back({id, "(row height)", cellMetrics.height(), list->rowHeight()});
+        }
+        return;
+    }
+    if (auto* host = dynamic_cast<CToolbarDlg*>(control)) {
+        for (QAction* action : host->toolBar()->actions()) {
+            QWidget* button = host->toolBar()->widgetForAction(action);
+            if (button == nullptr || !button->isVisible() ||
+                !host->rect().contains(button->geometry())) {
+                out.push_back({id, action->text(), 1, 0});
+            }
+        }
+    }
+}
+
+std::vector<Shortfall> Shortfalls(CVelmoraDlg& dlg, int language) {
+    std::vector<Shortfall> out;
+    int count = 0;
+    const TemplateControl* controls = TemplateControls(count);
+    for (int i = 0; i < count; ++i) {
+        QWidget* control = dlg.Control(controls[i].id);
+        if (control != nullptr) {
+            CheckControl(controls[i].id, control, language, out);
+        }
+    }
+    return out;
+}
+
+class TextFitTest : public AppTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TextFitTest, EveryTextReadsInFullAtStartUpSize) {
+    const int language = GetParam();
+    const LanguageScope texts(language);
+    ASSERT_TRUE(texts.ok());
+    // A port entry with a device path, the model with the longest code, a Modbus protocol
+    // (its parity controls shown).
+    const std::string device = LinkPath("a-device-with-a-long-name");
+    QFile(QString::fromStdString(device)).open(QIODevice::WriteOnly);
+    WriteConfig("[Config]\nMODEL=VT5300\nPROTOCOL=1\n[Ports]\nCOM12=" + device + "\n");
+    const SkinScope skin(Root() + "/config");
+    ASSERT_TRUE(skin.ok());
+    CVelmoraDlg& dlg = OpenWindow(language);
+    Pump(50);
+    const std::vector<Shortfall> shortfalls = Shortfalls(dlg, language);
+    for (const Shortfall& s : shortfalls) {
+        ADD_FAILURE() << "control " << s.id << " \"" << s.text.toStdString() << "\" needs "
+                      << s.needed << " px, has " << s.available;
+    }
+    CloseWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values(1, 0), [](const auto& info) {
+    return std::string(info.param == 0 ? "Chinese" : "English");
+});
+
+}  // namespace
+}  // namespace velmora::test

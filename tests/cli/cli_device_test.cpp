@@ -1,0 +1,455 @@
+// velmora-cli against the virtual sensor on pseudo-terminals: scan, read, record, set, and
+// the exit codes.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim_process.h"
+
+namespace velmora::simtest {
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr milliseconds kCliTimeout{30000};
+
+RunResult Cli(const Args& arguments) {
+    Args argv{VELMORA_CLI};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv, kCliTimeout);
+}
+
+Args Cat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The 21 value texts of every frame the simulator sent, as `velmora-cli decode` gives them.
+std::vector<std::string> DecodedSentFrames(const std::vector<std::string>& logLines,
+                                           const Args& decodeOptions, const TempDir& dir) {
+    std::ofstream traffic(dir.File("sent.txt"));
+    for (const std::string& line : logLines) {
+        if (StartsWith(line, "tx ")) {
+            traffic << "Rx: " << line.substr(3) << "\n";
+        }
+    }
+    traffic.close();
+    const RunResult decoded = Cli(Cat(Cat({"decode"}, decodeOptions), {dir.File("sent.txt")}));
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    return Lines(decoded.out);
+}
+
+// The rows of every recording file in `folder`, cut to their 21 value texts.
+struct Recorded {
+    std::vector<std::string> values;
+    size_t headers = 0;
+};
+Recorded RecordedRows(const std::string& folder) {
+    Recorded recorded;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        for (const std::string& line : Lines(text.str())) {
+            if (StartsWith(line, "xAcc")) {
+                ++recorded.headers;
+                continue;
+            }
+            size_t cut = 0;
+            for (int field = 0; field < 21 && cut != std::string::npos; ++field) {
+                cut = line.find(',', cut + (field > 0 ? 1 : 0));
+            }
+            recorded.values.push_back(line.substr(0, cut));
+        }
+    }
+    return recorded;
+}
+
+// A row of value texts without its frequency triple: "VT5100" and "VT5200" show the
+// spectrum estimate there, which a replay of single frames does not have.
+std::vector<std::string> WithoutFrequencies(std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+        size_t start = 0;
+        for (int field = 0; field < 3; ++field) {
+            start = row.find(',', start) + 1;
+        }
+        size_t end = start;
+        for (int field = 0; field < 3; ++field) {
+            end = row.find(',', end) + 1;
+        }
+        row.replace(start, end - start, "-,-,-,");
+    }
+    return rows;
+}
+
+bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds{20});
+    }
+    return true;
+}
+
+// ---- scan ----
+
+struct ScanCase {
+    const char* name;
+    Args sim;
+    Args scan;
+    const char* found;  // the JSON fields of the sensor found
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScanTest : public testing::TestWithParam<ScanCase> {};
+
+// Restricted ranges keep it short; the sensor sits at the second of every choice.
+TEST_P(ScanTest, FindsTheSensorAndItsSettings) {
+    const ScanCase& c = GetParam();
+    SimProcess sim(c.sim);
+    ASSERT_TRUE(sim.started());
+    const RunResult result =
+        Cli(Cat({"scan", "--port", sim.link(), "--json", "--turnaround", "100", "--baud", "9600",
+                 "--baud", "38400", "--parity", "N", "--parity", "O"},
+                c.scan));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(c.found), std::string::npos) << result.out;
+    EXPECT_EQ(Count(result.out, "\"port\""), 1u) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, ScanTest,
+    testing::Values(
+        ScanCase{"ModbusAnswer",
+                 {"--protocol", "Modbus03", "--model", "VT5300", "--baud", "38400", "--parity", "O",
+                  "--address", "12"},
+                 {"--address", "11-12"},
+                 "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Modbus03\", \"address\": "
+                 "12, \"model\": \"VT5300/VT5400\", \"mode\": \"Answer-output\", \"rate\": 0"},
+        ScanCase{"TazuAnswer",
+                 {"--protocol", "Tazu_68", "--model", "VT5100", "--baud", "38400", "--parity", "O",
+                  "--address", "12"},
+                 {"--address", "11-12"},
+                 "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Tazu_68\", \"address\": "
+                 "12, \"model\": \"VT5100\", \"mode\": \"Answer-output\", \"rate\": 0"},
+        // Heard by listening, although its address is outside the range asked.
+        ScanCase{"ModbusAuto",
+                 {"--protocol", "Modbus04", "--model", "VT5200", "--baud", "38400", "--parity", "O",
+                  "--address", "30", "--mode", "auto", "--rate", "50"},
+                 {"--address", "1"},
+                 "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Modbus04\", \"address\": "
+                 "30, \"model\": \"VT5100/VT5200\", \"mode\": \"Auto-output\", \"rate\": 50"},
+        ScanCase{"TazuAuto",
+                 {"--protocol", "Tazu_68", "--model", "VT5400", "--baud", "38400", "--parity", "O",
+                  "--address", "9", "--mode", "auto", "--rate", "100"},
+                 {"--address", "1"},
+                 "\"baud\": 38400, \"parity\": \"O\", \"protocol\": \"Tazu_68\", \"address\": "
+                 "9, \"model\": \"VT5400\", \"mode\": \"Auto-output\", \"rate\": 100"}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+TEST(ScanSilentTest, NothingFoundExitsWith3) {
+    // A sensor at an address that is not asked, in Answer-output: nothing to hear.
+    SimProcess sim({"--protocol", "Modbus03", "--model", "VT5300", "--address", "40"});
+    ASSERT_TRUE(sim.started());
+    const RunResult result =
+        Cli({"scan", "--port", sim.link(), "--baud", "9600", "--parity", "N", "--address", "1-3"});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("no sensor found (1 line settings on 1 port)"), std::string::npos)
+        << result.err;
+}
+
+// ---- read ----
+
+struct ReadCase {
+    const char* name;
+    Args sensor;  // the simulator's options and read's alike
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadTest : public testing::TestWithParam<ReadCase> {};
+
+// The values read are those of the frame the simulator sent, decoded as the window does.
+TEST_P(ReadTest, ValuesMatchTheSimulatorsFrame) {
+    const ReadCase& c = GetParam();
+    SimProcess sim(Cat(c.sensor, {"--baud", "19200", "--address", "5"}));
+    ASSERT_TRUE(sim.started());
+    const Args sensor = Cat(c.sensor, {"--address", "5"});
+    const RunResult read =
+        Cli(Cat({"read", "--port", sim.link(), "--baud", "19200", "--format", "csv"}, sensor));
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    const std::vector<std::string> lines = Lines(read.out);
+    ASSERT_EQ(lines.size(), 2u) << read.out;
+    EXPECT_TRUE(StartsWith(lines[0], "xAcc(g),yAcc(g),zAcc(g),xFre(HZ)")) << lines[0];
+    TempDir dir;
+    const std::vector<std::string> sent = DecodedSentFrames(sim.LogLines(), sensor, dir);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(lines[1], sent[0]);
+
+    const RunResult table = Cli(Cat({"read", "--port", sim.link(), "--baud", "19200"}, sensor));
+    EXPECT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(StartsWith(Lines(table.out).at(1), "Acc(g)")) << table.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, ReadTest,
+    testing::Values(ReadCase{"Tazu68", {"--protocol", "Tazu_68", "--model", "VT5300"}},
+                    ReadCase{"Modbus03", {"--protocol", "Modbus03", "--model", "VT5400"}},
+                    ReadCase{"Modbus04", {"--protocol", "Modbus04", "--model", "VT5100"}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST(ReadNoAnswerTest, SaysWhatWasSentAndExitsWith3) {
+    SimProcess sim({"--protocol", "Modbus03", "--model", "VT5300", "--address", "2"});
+    ASSERT_TRUE(sim.started());
+    const RunResult read = Cli({"read", "--port", sim.link(), "--protocol", "Modbus03", "--model",
+                                "VT5300", "--address", "3", "--timeout", "400"});
+    EXPECT_EQ(read.exitCode, 3);
+    EXPECT_NE(read.err.find("no valid reply from " + sim.link() +
+                            " (9600 N, Modbus03, address 3) within 400 ms: sent 03 03 00 00 00 "
+                            "18 44 22 "),
+              std::string::npos)
+        << read.err;
+    EXPECT_NE(read.err.find("received nothing"), std::string::npos) << read.err;
+}
+
+// ---- record ----
+
+struct RecordCase {
+    const char* name;
+    Args sim;     // the simulator's own options
+    Args sensor;  // the simulator's, record's and decode's
+    Args unit;    // record's and decode's
+    Args record;  // record's own
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecordTest : public testing::TestWithParam<RecordCase> {};
+
+// Every frame the sensor sent becomes one row with the texts the window records; SIGTERM
+// writes out every row and ends with 0.
+TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
+    const RecordCase& c = GetParam();
+    SimProcess sim(Cat(c.sim, c.sensor));
+    ASSERT_TRUE(sim.started());
+    TempDir out;
+    const Args decoding = Cat(c.sensor, c.unit);
+    ProgramProcess record(
+        Cat(Cat({VELMORA_CLI, "record", "--port", sim.link(), "--out", out.File("data")}, decoding),
+            c.record));
+    ASSERT_TRUE(sim.WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 150; },
+                               milliseconds{10000}));
+    ASSERT_TRUE(sim.Freeze());
+    std::this_thread::sleep_for(milliseconds{500});  // the last frames reach the recorder
+    record.Signal(SIGTERM);
+    EXPECT_EQ(record.WaitForExit(milliseconds{10000}), 0) << record.Err();
+    kill(sim.pid(), SIGCONT);
+
+    const Recorded recorded = RecordedRows(out.File("data"));
+    const std::vector<std::string> sent = DecodedSentFrames(sim.LogLines(), decoding, out);
+    EXPECT_EQ(recorded.headers, 1u);
+    ASSERT_EQ(recorded.values.size(), sent.size()) << record.Err();
+    EXPECT_EQ(WithoutFrequencies(recorded.values), WithoutFrequencies(sent));
+    EXPECT_NE(record.Err().find(std::to_string(sent.size()) + " rows"), std::string::npos)
+        << record.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordTest,
+                         testing::Values(RecordCase{"AutoOutput",
+                                                    {"--mode", "auto", "--rate", "200"},
+                                                    {"--protocol", "Modbus03", "--model", "VT5300"},
+                                                    {},
+                                                    {}},
+                                         RecordCase{"AnswerOutput",
+                                                    {},
+                                                    {"--protocol", "Tazu_68", "--model", "VT5100"},
+                                                    {"--unit", "m/s2"},
+                                                    {"--poll", "5"}}),
+                         [](const testing::TestParamInfo<RecordCase>& info) {
+                             return info.param.name;
+                         });
+
+// The sensor killed twice during a recording and started again: one message when it goes,
+// one when it is back, and the rows of every run of it recorded.
+TEST(RecordLostPortTest, RowsResumeWithOneMessageEachTime) {
+    const Args sensor = {"--protocol", "Modbus03", "--model", "VT5300"};
+    const Args simArgs = Cat({"--mode", "auto", "--rate", "100"}, sensor);
+    TempDir dir;
+    const std::string link = dir.File("sensor");
+    auto sim = std::make_unique<SimProcess>(simArgs, link);
+    ASSERT_TRUE(sim->started());
+    ProgramProcess record(
+        Cat({VELMORA_CLI, "record", "--port", link, "--out", dir.File("data")}, sensor));
+    std::vector<std::string> sentLines;
+    const auto keepLog = [&] {
+        for (const std::string& line : sim->LogLines()) {
+            sentLines.push_back(line);
+        }
+    };
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(sim->WaitForLog(
+            [](const auto& lines) { return CountLines(lines, "tx ") >= 30; }, milliseconds{10000}));
+        ASSERT_TRUE(sim->Freeze());
+        std::this_thread::sleep_for(milliseconds{200});
+        keepLog();
+        sim->Stop(SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return Count(record.Err(), "went away") == size_t(round); },
+                            milliseconds{5000}))
+            << record.Err();
+        sim = std::make_unique<SimProcess>(simArgs, link);
+        ASSERT_TRUE(sim->started());
+        ASSERT_TRUE(WaitFor([&] { return Count(record.Err(), "is back") == size_t(round); },
+                            milliseconds{5000}))
+            << record.Err();
+    }
+    ASSERT_TRUE(sim->WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 30; },
+                                milliseconds{10000}));
+    ASSERT_TRUE(sim->Freeze());
+    std::this_thread::sleep_for(milliseconds{200});
+    keepLog();
+    record.Signal(SIGTERM);
+    EXPECT_EQ(record.WaitForExit(milliseconds{10000}), 0) << record.Err();
+    EXPECT_EQ(Count(record.Err(), "went away"), 2u) << record.Err();
+    EXPECT_EQ(Count(record.Err(), "is back"), 2u) << record.Err();
+    const std::vector<std::string> sent = DecodedSentFrames(sentLines, sensor, dir);
+    EXPECT_EQ(RecordedRows(dir.File("data")).values, sent);
+}
+
+// ---- set ----
+
+struct SetCase {
+    const char* name;
+    Args sensor;
+    Args set;
+    const char* change;  // the simulator's log line of the change
+    Args readAfter;      // how read reaches the sensor afterwards
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetTest : public testing::TestWithParam<SetCase> {};
+
+TEST_P(SetTest, ChangeThenReadAtTheNewSetting) {
+    const SetCase& c = GetParam();
+    SimProcess sim(c.sensor);
+    ASSERT_TRUE(sim.started());
+    const RunResult set = Cli(Cat(Cat(Cat({"set"}, c.set), {"--port", sim.link()}), c.sensor));
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("acknowledged"), std::string::npos) << set.out;
+    EXPECT_TRUE(sim.WaitForLine([&](const std::string& line) { return line == c.change; }));
+    const RunResult read = Cli(Cat(Cat({"read", "--port", sim.link()}, c.sensor), c.readAfter));
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SetTest,
+                         testing::Values(SetCase{"ModbusAddress",
+                                                 {"--protocol", "Modbus03", "--model", "VT5300"},
+                                                 {"address", "7"},
+                                                 "change address 7",
+                                                 {"--address", "7"}},
+                                         SetCase{"TazuBaud",
+                                                 {"--protocol", "Tazu_68", "--model", "VT5400"},
+                                                 {"baud", "19200"},
+                                                 "change baud 19200",
+                                                 {"--baud", "19200"}},
+                                         SetCase{"ModbusParity",
+                                                 {"--protocol", "Modbus04", "--model", "VT5100"},
+                                                 {"parity", "O"},
+                                                 "change parity O",
+                                                 {"--parity", "O"}}),
+                         [](const testing::TestParamInfo<SetCase>& info) {
+                             return info.param.name;
+                         });
+
+// ---- arguments ----
+
+TEST(CliArgumentsTest, ExitCodesAndMessages) {
+    const Args sensor = {"--protocol", "Modbus03", "--model", "VT5300"};
+    struct Case {
+        Args arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {Cat({"read"}, sensor), 2, "--port is required"},
+        {{"read", "--port", "/dev/null", "--model", "VT5300"}, 2, "--protocol is required"},
+        {Cat({"read", "--port", "/dev/null", "--baud", "1234"}, sensor), 2, "bad baud rate '1234'"},
+        {Cat({"read", "--port", "/dev/null", "--format", "xml"}, sensor), 2,
+         "unknown format 'xml'"},
+        {{"scan", "--address", "0"}, 2, "bad address '0'"},
+        {{"scan", "--parity", "X"}, 2, "bad parity 'X'"},
+        {{"scan", "--frobnicate"}, 2, "unknown option '--frobnicate'"},
+        {Cat({"record", "--port", "/dev/null"}, sensor), 2, "--out is required"},
+        {Cat({"record", "--port", "/dev/null", "--out", "/tmp", "--duration", "-1"}, sensor), 2,
+         "bad duration '-1'"},
+        {Cat({"set", "baud", "1234", "--port", "/dev/null"}, sensor), 2, "bad baud rate '1234'"},
+        {Cat({"set", "save", "--port", "/dev/null"}, sensor), 2, "save is a Tazu_68 command"},
+        {{"set", "parity", "O", "--port", "/dev/null", "--protocol", "Tazu_68", "--model",
+          "VT5100"},
+         2,
+         "the parity is set with Modbus only"},
+        {Cat({"set", "volume", "3", "--port", "/dev/null"}, sensor), 2, "cannot set 'volume'"},
+        {Cat({"read", "--port", "/nonexistent/tty"}, sensor), 4, "cannot open /nonexistent/tty: "},
+        {Cat({"record", "--port", "/nonexistent/tty", "--out", "/tmp"}, sensor), 4,
+         "cannot open /nonexistent/tty: "},
+        {Cat({"set", "rate", "100", "--port", "/nonexistent/tty"}, sensor), 4,
+         "cannot open /nonexistent/tty: "},
+        {{"scan", "--port", "/nonexistent/tty"}, 4, "no port could be opened"},
+        {{"replay"}, 2, "unknown command 'replay'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = Cli(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << ": " << result.err;
+    }
+    for (const char* command : {"scan", "read", "record", "set", "decode"}) {
+        const RunResult help = Cli({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_TRUE(StartsWith(help.out, std::string("Usage: velmora-cli ") + command)) << help.out;
+        EXPECT_NE(help.out.find("Exit status:"), std::string::npos) << command;
+    }
+    const RunResult help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("record   record measurements"), std::string::npos) << help.out;
+}
+
+}  // namespace
+}  // namespace velmora::simtest
