@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/config_commands.h"
 #include "protocol/polling.h"
 
 namespace velmora {
@@ -29,7 +30,8 @@ enum TimerId : int {
     kTimerLogFlush = 4,
     kTimerModeDecide = 5,
     kTimerSpectrum = 6,
-    kTimerCount = 7,
+    kTimerConfigAnswer = 7,  // a configuration command unanswered for too long
+    kTimerCount = 8,
 };
 
 struct TimerSpec {
@@ -38,13 +40,14 @@ struct TimerSpec {
 };
 
 inline constexpr TimerSpec kTimerSpecs[kTimerCount] = {
-    {kModeDetectDelayMs, true},  // kTimerModeDetect
-    {300, false},                // kTimerDisplay
-    {1000, false},               // kTimerRate
-    {kReplyTimeoutMs, true},     // kTimerReplyTimeout
-    {500, false},                // kTimerLogFlush
-    {kModeDecideDelayMs, true},  // kTimerModeDecide
-    {500, false},                // kTimerSpectrum
+    {kModeDetectDelayMs, true},                                     // kTimerModeDetect
+    {300, false},                                                   // kTimerDisplay
+    {1000, false},                                                  // kTimerRate
+    {kReplyTimeoutMs, true},                                        // kTimerReplyTimeout
+    {500, false},                                                   // kTimerLogFlush
+    {kModeDecideDelayMs, true},                                     // kTimerModeDecide
+    {500, false},                                                   // kTimerSpectrum
+    {static_cast<int>(ConfigCommands::kAnswerTime.count()), true},  // kTimerConfigAnswer
 };
 
 }  // namespace velmora

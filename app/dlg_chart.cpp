@@ -24,7 +24,11 @@ void CVelmoraDlg::CreateToolbarHost() {
         return;
     }
     toolbar->SetUpToolbar(
-        [this](int command) { OnChartCommand(command); },
+        [this](int command) {
+            if (!closing_) {  // as the window's buttons (BindControls)
+                OnChartCommand(command);
+            }
+        },
         [this](int command) {
             const ChartView* chart = Chart();
             return chart != nullptr ? LoadString(ToolbarTipId(command, chart->Flags())) : QString();

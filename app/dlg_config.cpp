@@ -17,6 +17,24 @@ int ListIndex(const QComboBox* combo) {
     return combo != nullptr ? combo->currentIndex() : -1;
 }
 
+// The command as the user knows it, for the message when the sensor does not answer.
+QString CommandName(ConfigKind kind) {
+    switch (kind) {
+        case ConfigKind::Baud:
+            return QCoreApplication::translate("Velmora", "Set baud rate");
+        case ConfigKind::OutputRate:
+            return QCoreApplication::translate("Velmora", "Set output rate");
+        case ConfigKind::Address:
+            return QCoreApplication::translate("Velmora", "Set address");
+        case ConfigKind::Parity:
+            return QCoreApplication::translate("Velmora", "Set parity");
+        case ConfigKind::Save:
+            return QCoreApplication::translate("Velmora", "Save");
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 void CVelmoraDlg::DropPendingCommand() {
@@ -26,8 +44,28 @@ void CVelmoraDlg::DropPendingCommand() {
 // A frame built on the UI thread goes through the transmit path; a command without a
 // frame (Set parity with Tazu_68) sends nothing.
 void CVelmoraDlg::SendUiFrame() {
-    if (uiFrame_.length > 0) {
-        OnTransmitFrame(uiFrame_.data(), uiFrame_.length);
+    if (uiFrame_.length > 0 && OnTransmitFrame(uiFrame_.data(), uiFrame_.length)) {
+        config_.FrameSent();
+    }
+}
+
+// A button began a command: the sensor's answer time runs from now.
+void CVelmoraDlg::SendNewCommand() {
+    StartTimer(kTimerConfigAnswer);
+    SendUiFrame();
+}
+
+// The sensor never acknowledged: the command is given up, polling goes on as before, and
+// the user is told which command it was.
+void CVelmoraDlg::OnConfigAnswerTimer() {
+    const ConfigKind unanswered = config_.GiveUpUnanswered();
+    if (unanswered != ConfigKind::None) {
+        ShowMessage(
+            QCoreApplication::translate("Velmora", "The sensor did not answer the command \"%1\".")
+                .arg(CommandName(unanswered)),
+            kMessageCaption, QMessageBox::Warning);
+    } else if (const auto left = config_.AnswerTimeLeft(); left.count() > 0) {
+        timers_[kTimerConfigAnswer]->start(left);  // the timer came early
     }
 }
 
@@ -44,7 +82,7 @@ void CVelmoraDlg::OnSetBaud() {
         return;
     }
     config_.SetBaud(shared_.protocolIndex, index, shared_.busAddress, uiFrame_);
-    SendUiFrame();
+    SendNewCommand();
 }
 
 void CVelmoraDlg::OnSetOutputRate() {
@@ -60,7 +98,7 @@ void CVelmoraDlg::OnSetOutputRate() {
         // still outstanding, and the sensor's own output follows.
         PauseWorker();
         pollingActive_ = false;
-        SendUiFrame();
+        SendNewCommand();
     }
     if (plan.enterAutoOutput) {
         rateMeter_.averageRate = true;
@@ -88,7 +126,7 @@ void CVelmoraDlg::OnSetAddress() {
         return;
     }
     addressText_ = text;
-    SendUiFrame();
+    SendNewCommand();
 }
 
 void CVelmoraDlg::OnSetParity() {
@@ -98,13 +136,13 @@ void CVelmoraDlg::OnSetParity() {
         return;
     }
     config_.SetParity(shared_.protocolIndex, index, shared_.busAddress, uiFrame_);
-    SendUiFrame();
+    SendNewCommand();
 }
 
 void CVelmoraDlg::OnSave() {
     ReadBusAddress();
     if (config_.Save(shared_.protocolIndex, shared_.busAddress, uiFrame_)) {
-        SendUiFrame();
+        SendNewCommand();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/control_ids.h"
 #include "app/velmora_dlg.h"
+#include "protocol/sensor_commands.h"
 
 namespace velmora {
 
@@ -43,7 +44,8 @@ void CVelmoraDlg::LoadSettings() {
     if (!settings_.Exists()) {
         settings_.SetString(QStringLiteral("MODEL"), modelName_);
         settings_.SetInt(QStringLiteral("PROTOCOL"), 1);
-        settings_.SetString(QStringLiteral("ADDR"), QStringLiteral("0"));
+        // Address 1, the one a new Modbus sensor answers at (0 is the broadcast address).
+        settings_.SetString(QStringLiteral("ADDR"), QStringLiteral("1"));
         settings_.SetInt(QStringLiteral("COM"), 1);
         settings_.SetInt(QStringLiteral("BAUD"), 2);
         settings_.SetInt(QStringLiteral("PARITY"), 0);
@@ -146,7 +148,10 @@ void CVelmoraDlg::OnConnect() {
     } else {
         SendReadRequest();
     }
-    settings_.SetString(QStringLiteral("ADDR"), addressText_);
+    // A text that is no address is marked in the field, not stored.
+    if (ParseAddressText(addressText_.toStdString())) {
+        settings_.SetString(QStringLiteral("ADDR"), addressText_);
+    }
 }
 
 }  // namespace velmora

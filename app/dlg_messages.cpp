@@ -19,14 +19,15 @@ void CVelmoraDlg::HandleChunkMessage(int message, const uint8_t* bytes, const Rx
 }
 
 // The one route of every frame to the line: the gate, the write, the "Tx: " line, and
-// the reply timeout restarted.
-void CVelmoraDlg::OnTransmitFrame(const uint8_t* bytes, int length) {
+// the reply timeout restarted. False when the frame did not go out.
+bool CVelmoraDlg::OnTransmitFrame(const uint8_t* bytes, int length) {
     const int count = length & 0xFF;
     if (!portOpen_ || !PassTransmitGate(link_, pollingActive_, bytes, static_cast<size_t>(count))) {
-        return;
+        return false;
     }
     serialPort_.WritePort(bytes, count);
     StartTimer(kTimerReplyTimeout);
+    return true;
 }
 
 void CVelmoraDlg::OnModbusRxChunk(const uint8_t* bytes, const RxChunkInfo& info) {

@@ -48,6 +48,10 @@ void CVelmoraDlg::OnModeDecideTimer() {
 
 void CVelmoraDlg::StoreLineSettings() {
     settings_.SetInt(QStringLiteral("COM"), comPort_);
+    StoreBaudAndParity();
+}
+
+void CVelmoraDlg::StoreBaudAndParity() {
     if (QComboBox* baud = Combo(kCtlBaud)) {
         settings_.SetInt(QStringLiteral("BAUD"), baud->currentIndex());
     }
@@ -124,19 +128,24 @@ void CVelmoraDlg::ResumeWorker() {
 // in the worker's own frame and handed to the UI thread, which sends it.
 void CVelmoraDlg::PollCycle() {
     TxFrame frame;
-    BuildPollFrame(config_, shared_.protocolIndex, shared_.modelIndex, shared_.busAddress, frame);
+    // The pending command takes the place of the read request while it is worth repeating.
+    const bool pendingCommand = BuildPollFrame(config_, shared_.protocolIndex, shared_.modelIndex,
+                                               shared_.busAddress, frame);
     if (frame.length > 0) {
-        pollWorker_.SendToUi(this, [this, frame] { OnWorkerFrame(frame); });
+        pollWorker_.SendToUi(
+            this, [this, frame, pendingCommand] { OnWorkerFrame(frame, pendingCommand); });
     }
 }
 
 // A frame of the worker reaches the line only while the worker is meant to run: a frame
 // that was on its way when the worker was paused is dropped.
-void CVelmoraDlg::OnWorkerFrame(const TxFrame& frame) {
+void CVelmoraDlg::OnWorkerFrame(const TxFrame& frame, bool pendingCommand) {
     if (workerSuspended_ || closing_) {
         return;
     }
-    OnTransmitFrame(frame.data(), frame.length);
+    if (OnTransmitFrame(frame.data(), frame.length) && pendingCommand) {
+        config_.FrameSent();
+    }
 }
 
 }  // namespace velmora

@@ -160,6 +160,8 @@ bool CVelmoraDlg::ReopenWithParity(char parity) {
 bool CVelmoraDlg::ReopenWithLineSettings() {
     serialPort_.ShutdownPort();
     if (OpenPort()) {
+        // The next start opens at the setting that works now.
+        StoreBaudAndParity();
         return true;
     }
     // This failure text stays English in both languages.
@@ -267,7 +269,9 @@ void CVelmoraDlg::OnPortLost(const QString& devicePath, const QString& reason) {
     PostMessageBox(
         QCoreApplication::translate("Velmora", "The connection to %1 has been closed: %2.")
             .arg(port, reason),
-        kMessageCaption, QMessageBox::Warning);
+        kMessageCaption, QMessageBox::Warning,
+        // Enter or Space then opens the port again once the device is back.
+        [this] { FocusOpenButton(); });
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QtGlobal>
+#include <limits>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -44,6 +46,8 @@ bool IsSectionHeader(const QString& trimmed, QString* name) {
     return true;
 }
 
+// A value is read as the profile functions read it: blanks around it dropped, then one
+// pair of enclosing double quotes.
 bool SplitKeyValue(const QString& line, QString* key, QString* value) {
     const int equals = line.indexOf(QLatin1Char('='));
     if (equals <= 0) {
@@ -51,7 +55,38 @@ bool SplitKeyValue(const QString& line, QString* key, QString* value) {
     }
     *key = line.left(equals).trimmed();
     *value = line.mid(equals + 1).trimmed();
+    if (value->size() >= 2 && value->startsWith(QLatin1Char('"')) &&
+        value->endsWith(QLatin1Char('"'))) {
+        *value = value->mid(1, value->size() - 2);
+    }
     return !key->isEmpty();
+}
+
+// The leading integer of a value: blanks, a sign, then decimal digits; whatever follows
+// (a hand-written comment) is ignored. No digits, or a number beyond int: nothing.
+std::optional<int> LeadingInt(const QString& value) {
+    int i = 0;
+    while (i < value.size() && value[i].isSpace()) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < value.size() && (value[i] == QLatin1Char('-') || value[i] == QLatin1Char('+'))) {
+        negative = value[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 magnitude = 0;
+    const int firstDigit = i;
+    for (; i < value.size() && value[i] >= QLatin1Char('0') && value[i] <= QLatin1Char('9'); ++i) {
+        magnitude = magnitude * 10 + (value[i].unicode() - '0');
+        if (magnitude > qint64(std::numeric_limits<int>::max()) + 1) {
+            return std::nullopt;
+        }
+    }
+    const qint64 number = negative ? -magnitude : magnitude;
+    if (i == firstDigit || number > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -118,9 +153,7 @@ int CIniFile::GetInt(const QString& key, int defaultValue, const QString& sectio
     if (!FindValue(path_, section, key, &value)) {
         return defaultValue;
     }
-    bool ok = false;
-    const int parsed = value.toInt(&ok, 10);
-    return ok ? parsed : defaultValue;
+    return LeadingInt(value).value_or(defaultValue);
 }
 
 bool CIniFile::SetString(const QString& key, const QString& value, const QString& section) {

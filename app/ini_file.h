@@ -21,10 +21,12 @@ class CIniFile {
     const QString& path() const { return path_; }
     bool Exists() const;
 
-    // At most capacity - 1 characters of the value; empty when the key is absent.
+    // At most capacity - 1 characters of the value, without one pair of enclosing double
+    // quotes; empty when the key is absent.
     QString GetString(const QString& key, int capacity = kValueCapacity,
                       const QString& section = kSection) const;
-    // The default when the key is absent or its value is not a decimal integer.
+    // The value's leading decimal integer ("3 ; 19200" is 3, " -2" is -2); the default
+    // when the key is absent or the value does not begin with one.
     int GetInt(const QString& key, int defaultValue, const QString& section = kSection) const;
     // False when the file could not be written; the settings are then unchanged.
     bool SetString(const QString& key, const QString& value, const QString& section = kSection);

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QIcon>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
+#include "app/unattended_run.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
 #include "record/chunk_writer.h"
@@ -157,20 +157,49 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     // Signals are watched from before the window exists: one that comes while start-up
     // shows a message box closes the box, and the window then closes right after start-up.
     UnixSignalWatcher signalWatcher;
+    UnattendedRun unattended;
     bool closeRequested = false;
     const auto requestClose = [&closeRequested] {
         closeRequested = true;
         QApplication::closeAllWindows();
     };
-    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application, requestClose);
-    // The same for --quit-after while start-up shows a message box (for example a saved
-    // port this user may not open), so that an unattended run never waits for a click.
-    QTimer startupQuit;
-    startupQuit.setSingleShot(true);
-    QObject::connect(&startupQuit, &QTimer::timeout, &application, requestClose);
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::signalled, &application, [&] {
+        unattended.Cancel();
+        requestClose();
+    });
+
+    // The unattended run's steps are timed from here, before anything can block.
+    CVelmoraDlg* window = nullptr;  // once it is built
+    const auto click = [&window](int id) {
+        if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id))) {
+            button->click();
+        }
+    };
+    const auto clickAfter = [&](const QOption& option, int id) {
+        if (parser.isSet(option)) {
+            unattended.Add(parser.value(option).toInt(), UnattendedRun::Kind::OnWindow,
+                           [click, id] { click(id); });
+        }
+    };
+    clickAfter(recordAfter, kCtlStartStop);
+    clickAfter(unitAfter, kCtlUnitMs2);
+    clickAfter(stopRecordAfter, kCtlStartStop);
+    clickAfter(spectrumAfter, kCtlViewSwitch);
+    const QString grabPath = parser.value(grab);
+    bool grabPending = false;
     if (parser.isSet(quitAfter)) {
-        startupQuit.start(parser.value(quitAfter).toInt());
+        unattended.Add(parser.value(quitAfter).toInt(), UnattendedRun::Kind::Closing, [&] {
+            // While start-up shows a message box there is no window to take a picture of
+            // yet: it is taken once the box has gone.
+            if (window == nullptr) {
+                grabPending = !grabPath.isEmpty();
+            } else if (!grabPath.isEmpty()) {
+                window->grab().save(grabPath);
+            }
+            requestClose();
+        });
     }
+    unattended.Start();
 
     DlgOptions options;
     options.configDir = configDir;
@@ -179,42 +208,17 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
-    startupQuit.stop();
+    window = &dialog;
+    // Steps that fell due while start-up showed a message box; 0 ms: before the first
+    // received byte is handled.
+    unattended.WindowReady();
     if (closeRequested) {
+        if (grabPending) {
+            dialog.grab().save(grabPath);
+        }
         dialog.done(QDialog::Rejected);
         return 0;
     }
-
-    const QString grabPath = parser.value(grab);
-    if (parser.isSet(quitAfter)) {
-        QTimer::singleShot(parser.value(quitAfter).toInt(), &dialog, [&dialog, grabPath] {
-            if (!grabPath.isEmpty()) {
-                dialog.grab().save(grabPath);
-            }
-            QApplication::closeAllWindows();
-        });
-    }
-    // Hooks for unattended recordings (the recording figures, the demo check).
-    const auto click = [&dialog](int id) {
-        if (auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id))) {
-            button->click();
-        }
-    };
-    const auto clickAfter = [&](const QOption& option, int id) {
-        if (!parser.isSet(option)) {
-            return;
-        }
-        const int ms = parser.value(option).toInt();
-        if (ms <= 0) {
-            click(id);  // before the first received byte is handled
-        } else {
-            QTimer::singleShot(ms, &dialog, [click, id] { click(id); });
-        }
-    };
-    clickAfter(recordAfter, kCtlStartStop);
-    clickAfter(unitAfter, kCtlUnitMs2);
-    clickAfter(stopRecordAfter, kCtlStartStop);
-    clickAfter(spectrumAfter, kCtlViewSwitch);
     dialog.exec();
     if (parser.isSet(countsAtExit)) {
         std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),

@@ -113,14 +113,24 @@ void CVelmoraDlg::BindControls() {
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
     }
+    // Once the window is closing, a click or choice that still arrives (an unattended
+    // run's timer, a queued event) does nothing: it would start what closing just ended.
     auto onClick = [this](int id, void (CVelmoraDlg::*handler)()) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
-            connect(button, &QAbstractButton::clicked, this, handler);
+            connect(button, &QAbstractButton::clicked, this, [this, handler] {
+                if (!closing_) {
+                    (this->*handler)();
+                }
+            });
         }
     };
     auto onActivated = [this](int id, void (CVelmoraDlg::*handler)(int)) {
         if (QComboBox* combo = Combo(id)) {
-            connect(combo, &QComboBox::activated, this, handler);
+            connect(combo, &QComboBox::activated, this, [this, handler](int index) {
+                if (!closing_) {
+                    (this->*handler)(index);
+                }
+            });
         }
     };
     onClick(kCtlOpen, &CVelmoraDlg::OnOpenClose);
@@ -305,6 +315,9 @@ void CVelmoraDlg::OnTimer(int id) {
         case kTimerSpectrum:
             OnSpectrumTimer();
             break;
+        case kTimerConfigAnswer:
+            OnConfigAnswerTimer();
+            break;
         default:
             break;
     }
@@ -378,9 +391,15 @@ void CVelmoraDlg::ShowMessage(const QString& text, const QString& caption, QMess
 }
 
 void CVelmoraDlg::PostMessageBox(const QString& text, const QString& caption,
-                                 QMessageBox::Icon icon) {
+                                 QMessageBox::Icon icon, std::function<void()> afterwards) {
     QMetaObject::invokeMethod(
-        this, [this, text, caption, icon] { ShowMessage(text, caption, icon); },
+        this,
+        [this, text, caption, icon, afterwards = std::move(afterwards)] {
+            ShowMessage(text, caption, icon);
+            if (afterwards) {
+                afterwards();
+            }
+        },
         Qt::QueuedConnection);
 }
 

@@ -196,7 +196,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
 
     // Custom messages.
     void HandleChunkMessage(int message, const uint8_t* bytes, const RxChunkInfo& info);
-    void OnTransmitFrame(const uint8_t* bytes, int length);
+    bool OnTransmitFrame(const uint8_t* bytes, int length);
     void OnModbusRxChunk(const uint8_t* bytes, const RxChunkInfo& info);
     void OnRx68Chunk(const uint8_t* bytes, const RxChunkInfo& info);
     void OnConfigAcknowledged();
@@ -227,8 +227,9 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void PauseWorker();
     void ResumeWorker();
     void PollCycle();
-    void OnWorkerFrame(const TxFrame& frame);
+    void OnWorkerFrame(const TxFrame& frame, bool pendingCommand);
     void StoreLineSettings();
+    void StoreBaudAndParity();
 
     // Device configuration and the tool-side choices.
     void OnProtocolSelected(int index);
@@ -241,8 +242,10 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnSetParity();
     void OnSave();
     void SendPendingCommand();
+    void SendNewCommand();
     void SendUiFrame();
     void DropPendingCommand();
+    void OnConfigAnswerTimer();
 
     // Display.
     void OnDisplayTimer();
@@ -267,7 +270,9 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     BackgroundView* Background() const;
     void SetLabelText(int id, const QString& text);
     void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
-    void PostMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
+    // Shows the box after the current handler; `afterwards` runs once it is closed.
+    void PostMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
+                        std::function<void()> afterwards = {});
 
     // ReceiveEvents: called by the receive machines on the UI thread.
     void StopReplyTimer() override;

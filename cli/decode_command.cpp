@@ -230,7 +230,7 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     if (exitCode != kExitDone) {
         return exitCode;
     }
-    std::fprintf(err, "frames: %d, published: %ld, checksum errors: %.f\n", link->frameCount,
+    std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", link->frameCount,
                  events.published, link->missCount);
     return kExitDone;
 }

@@ -193,6 +193,7 @@ bool SendAndAcknowledge(SensorLine& line, ConfigCommands& config, const TxFrame&
         const long before = line.acknowledgements();
         if (line.Send(frame)) {
             ++sent;
+            config.FrameSent();  // Save goes to the line a few times at most
         }
         const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
         line.WaitUntil(

@@ -1,5 +1,7 @@
 #include "config_commands.h"
 
+#include <algorithm>
+
 #include "sensor_commands.h"
 
 namespace velmora {
@@ -7,6 +9,8 @@ namespace velmora {
 void ConfigCommands::Begin(int protocolIndex, ConfigKind kind, uint8_t value) {
     pendingValue_ = value;
     pendingKind_ = static_cast<int>(kind);
+    startedAt_ = now_().time_since_epoch().count();
+    framesSent_ = 0;
     // Modbus writes go out twice: one echo each.
     pendingConfig_ = protocolIndex == kTazu68 ? 1 : 2;
 }
@@ -90,21 +94,53 @@ void ConfigCommands::Drop() {
     pendingKind_ = static_cast<int>(ConfigKind::None);
 }
 
+ConfigCommands::Clock::time_point ConfigCommands::AnswerDeadline() const {
+    return Clock::time_point{Clock::duration(startedAt_.load())} + kAnswerTime;
+}
+
+bool ConfigCommands::AnswerTimeOver() const {
+    return now_() >= AnswerDeadline();
+}
+
 bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const {
     frame.length = 0;
-    if (pendingConfig_.load() == 0) {
+    if (pendingConfig_.load() == 0 || AnswerTimeOver()) {
         return false;
     }
     const ConfigKind kind = pendingKind();
     if (kind == ConfigKind::Save && protocolIndex == kTazu68) {
-        // Repeated like the others: a Save the transmit gate refused would otherwise stop
-        // polling for good.
+        // Repeated like the others (the transmit gate may have refused it), but only a few
+        // times: each one writes the sensor's permanent memory.
+        if (framesSent_.load() >= kSaveSendLimit) {
+            return false;
+        }
         BuildSaveCommand(busAddress, frame);
         return true;
     }
     // A command without a frame in this protocol is never acknowledged; it does not hold
     // the read requests up.
     return BuildPendingCommand(protocolIndex, kind, pendingValue_.load(), busAddress, frame);
+}
+
+void ConfigCommands::FrameSent() {
+    ++framesSent_;
+}
+
+ConfigKind ConfigCommands::GiveUpUnanswered() {
+    if (pendingConfig_.load() == 0 || !AnswerTimeOver()) {
+        return ConfigKind::None;
+    }
+    const ConfigKind kind = pendingKind();
+    Drop();
+    return kind;
+}
+
+std::chrono::milliseconds ConfigCommands::AnswerTimeLeft() const {
+    if (pendingConfig_.load() == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(AnswerDeadline() - now_());
+    return std::max(left, std::chrono::milliseconds(0));
 }
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -14,8 +16,20 @@ namespace velmora {
 // acknowledgements advance it, and the poll worker repeats it in place of the read
 // request; the worker reads it from its own thread, so each field is atomic and a button
 // writes the value before the kind and the stage.
+//
+// A sensor that never acknowledges must not hold polling up: a command is repeated for
+// kAnswerTime at most and then given up (the caller says so once), and Save, which
+// writes the sensor's permanent memory, goes to the line kSaveSendLimit times at most.
 class ConfigCommands {
   public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kAnswerTime{2000};
+    static constexpr int kSaveSendLimit = 3;
+
+    // `now` is the clock the answer time is measured with (tests pass their own).
+    explicit ConfigCommands(std::function<Clock::time_point()> now = Clock::now)
+        : now_(std::move(now)) {}
+
     // Stage: 0 nothing pending, 1 awaiting the acknowledgement, 2 (Modbus) awaiting the
     // first of two echoes.
     uint8_t pendingConfig() const { return pendingConfig_.load(); }
@@ -59,16 +73,31 @@ class ConfigCommands {
     void Drop();
 
     // What the poll worker sends this cycle: true and the frame while a command is pending
-    // (Save included); false when nothing is pending or the pending command has no frame in
-    // this protocol (Set parity with Tazu_68), so the read request goes out.
+    // and still worth repeating; false (the read request goes out) when nothing is
+    // pending, its answer time is over, Save has been sent kSaveSendLimit times, or the
+    // command has no frame in this protocol (Set parity with Tazu_68).
     bool PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const;
+
+    // A frame of the pending command went to the line (the transmit gate may refuse one).
+    void FrameSent();
+
+    // Once the sensor has had kAnswerTime to acknowledge the pending command, it is
+    // dropped and its kind returned, once, for the message; None otherwise.
+    ConfigKind GiveUpUnanswered();
+    // How long the pending command still has; zero when nothing is pending.
+    std::chrono::milliseconds AnswerTimeLeft() const;
 
   private:
     void Begin(int protocolIndex, ConfigKind kind, uint8_t value);
+    Clock::time_point AnswerDeadline() const;
+    bool AnswerTimeOver() const;
 
+    std::function<Clock::time_point()> now_;
     std::atomic<uint8_t> pendingConfig_{0};
     std::atomic<int> pendingKind_{static_cast<int>(ConfigKind::None)};
     std::atomic<uint8_t> pendingValue_{0};
+    std::atomic<Clock::rep> startedAt_{0};  // Begin's time, in the clock's ticks
+    std::atomic<int> framesSent_{0};
 };
 
 }  // namespace velmora

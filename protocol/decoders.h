@@ -30,8 +30,8 @@ void DecodeBlockC(const uint8_t* block, bool withExtension, bool unitIsG,
 void DecodeAccelerationOnly(const uint8_t* frame, const size_t (&offsets)[3], double scale,
                             bool unitIsG, MeasurementRecord& record);
 
-// Per-model decoding of a complete, checked Modbus read reply. False when nothing is to
-// be published (a "VT5100"/"VT5200" reply too short for the positions read).
+// Per-model decoding of a complete, checked Modbus read reply. False when the reply is
+// rejected (a "VT5100"/"VT5200" reply too short for the positions read).
 bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex, int protocolIndex,
                        bool unitIsG, MeasurementRecord& record, FreSource& freSource);
 

@@ -11,11 +11,13 @@ ModeDecision DecideOutputMode(ReceiveState state, int frameCount) {
     return frameCount > 1 ? ModeDecision::AutoOutput : ModeDecision::AnswerOutput;
 }
 
-void BuildPollFrame(const ConfigCommands& config, int protocolIndex, int modelIndex,
+bool BuildPollFrame(const ConfigCommands& config, int protocolIndex, int modelIndex,
                     uint8_t busAddress, TxFrame& frame) {
-    if (!config.PendingFrame(protocolIndex, busAddress, frame)) {
-        BuildReadRequest(protocolIndex, modelIndex, busAddress, frame);
+    if (config.PendingFrame(protocolIndex, busAddress, frame)) {
+        return true;
     }
+    BuildReadRequest(protocolIndex, modelIndex, busAddress, frame);
+    return false;
 }
 
 }  // namespace velmora

@@ -28,9 +28,10 @@ enum class ModeDecision { NoReply, AutoOutput, AnswerOutput };
 // than one frame since the last rate tick means the sensor sends by itself.
 ModeDecision DecideOutputMode(ReceiveState state, int frameCount);
 
-// One poll cycle: the pending configuration command while one is pending (it takes the
-// place of the read request until acknowledged or dropped), otherwise the read request.
-void BuildPollFrame(const ConfigCommands& config, int protocolIndex, int modelIndex,
+// One poll cycle: the pending configuration command while it is worth repeating (it takes
+// the place of the read request until acknowledged, dropped or given up), otherwise the
+// read request. True when the frame is the pending command.
+bool BuildPollFrame(const ConfigCommands& config, int protocolIndex, int modelIndex,
                     uint8_t busAddress, TxFrame& frame);
 
 }  // namespace velmora

@@ -31,7 +31,7 @@ struct ReceiveLink {
     std::array<uint8_t, kBufferSize> rxBuffer{};
     size_t rxCount = 0;
     int frameCount = 0;    // complete frames since the last rate tick
-    double missCount = 0;  // frames rejected by their checksum
+    double missCount = 0;  // frames rejected: a bad checksum, or too short to decode
     std::string missCountText = "0";
     TrafficLog trafficLog;
 

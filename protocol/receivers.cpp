@@ -51,6 +51,9 @@ void ModbusReceiver::CompleteReadReply(const DecodeContext& context) {
                           context.protocolIndex, context.unitIsG, target_.record,
                           target_.freSource)) {
         events_.PublishMeasurement();
+    } else {
+        // Too short for the byte positions read: the user sees replies arrive and fail.
+        link_.CountMiss();
     }
 }
 

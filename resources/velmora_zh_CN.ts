@@ -284,6 +284,26 @@
         <translation>地址无效</translation>
     </message>
     <message>
+        <source>Set baud rate</source>
+        <translation>设置波特率</translation>
+    </message>
+    <message>
+        <source>Set output rate</source>
+        <translation>设置输出频率</translation>
+    </message>
+    <message>
+        <source>Set address</source>
+        <translation>设置地址</translation>
+    </message>
+    <message>
+        <source>Set parity</source>
+        <translation>设置校验位</translation>
+    </message>
+    <message>
+        <source>The sensor did not answer the command &quot;%1&quot;.</source>
+        <translation>传感器未应答命令“%1”。</translation>
+    </message>
+    <message>
         <source>The recording cannot be saved to %1: %2</source>
         <translation>数据无法保存到 %1：%2</translation>
     </message>

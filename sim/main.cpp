@@ -34,6 +34,9 @@ std::string StartLine(const velmora::sim::SimOptions& options, const std::string
     if (sensor.forcedLayout) {
         line += " layout=" + std::string(sim::LayoutName(*sensor.forcedLayout));
     }
+    if (sensor.ignoreConfig) {
+        line += " ignore-config";
+    }
     return line + " device=" + device + " link=" + options.link;
 }
 

@@ -168,6 +168,11 @@ std::vector<uint8_t> EncodePayload(PayloadLayout layout, const PayloadContext& c
         case PayloadLayout::Basic24:
             WriteBasic24(out, values, context.function == 0x04);
             break;
+        case PayloadLayout::Registers:
+            // The four registers from register 2 of the register image (see ModbusRead).
+            WriteBasic24(out, values, context.function == 0x04);
+            out.resize(8);
+            break;
     }
     return out;
 }

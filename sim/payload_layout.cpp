@@ -26,6 +26,8 @@ std::string_view LayoutName(PayloadLayout layout) {
             return "bcd";
         case PayloadLayout::Basic24:
             return "basic24";
+        case PayloadLayout::Registers:
+            return "registers";
     }
     return "?";
 }
@@ -54,7 +56,7 @@ bool LayoutFits(PayloadLayout layout, int protocolIndex, int modelIndex) {
             return layout == L::BlockALead || layout == L::BlockA || layout == L::BlockAExt ||
                    layout == L::Acc32;
         default:
-            return layout == L::Basic24;
+            return layout == L::Basic24 || layout == L::Registers;
     }
 }
 

@@ -18,21 +18,24 @@ enum class PayloadLayout {
     Acc32,       // three signed 32-bit accelerations: Modbus N = 12, Tazu_68 L = 16
     Bcd,         // three Bcd3 accelerations: Tazu_68 L = 13
     Basic24,     // "VT5100"/"VT5200" Modbus: 24-bit values, N = 9 (03) or 12 (04)
+    Registers,   // "VT5100"/"VT5200" Modbus as a standard device: two bytes per register
+                 // read, N = 8, too short for the byte positions (the tool rejects it)
 };
 
 inline constexpr PayloadLayout kAllLayouts[] = {
     PayloadLayout::BlockALead, PayloadLayout::BlockA,    PayloadLayout::BlockAExt,
     PayloadLayout::BlockB,     PayloadLayout::BlockBExt, PayloadLayout::BlockC,
     PayloadLayout::BlockCExt,  PayloadLayout::Acc32,     PayloadLayout::Bcd,
-    PayloadLayout::Basic24,
+    PayloadLayout::Basic24,    PayloadLayout::Registers,
 };
 
 // Names as --layout takes them: "blockA-lead", "blockA", "blockA-ext", "blockB",
-// "blockB-ext", "blockC", "blockC-ext", "acc32", "bcd", "basic24".
+// "blockB-ext", "blockC", "blockC-ext", "acc32", "bcd", "basic24", "registers".
 std::string_view LayoutName(PayloadLayout layout);
 std::optional<PayloadLayout> ParseLayoutName(std::string_view name);
 
-// Whether the tool decodes `layout` for this protocol and model.
+// Whether the tool reads `layout` for this protocol and model: it decodes it, or (for
+// "registers") counts it as a rejected reply.
 bool LayoutFits(PayloadLayout layout, int protocolIndex, int modelIndex);
 
 // The layout a sensor of `modelIndex` answers with: `motionRequest` is the request of

@@ -170,6 +170,10 @@ Response SensorCore::HandleModbus(const Bytes& frame, double signalTime) {
         response.frames.push_back(ModbusException(settings_.address, function, kIllegalFunction));
         return response;
     }
+    if (settings_.ignoreConfig) {
+        response.ignoredBecause = "config";
+        return response;
+    }
     if (const uint8_t error = ModbusWriteError(first, second); error != 0) {
         pendingWrite_.reset();
         response.frames.push_back(ModbusException(settings_.address, function, error));
@@ -223,6 +227,10 @@ Response SensorCore::HandleTazu68(const Bytes& frame, double signalTime) {
         const Bytes data = EncodePayload(LayoutFor(motion), {kTazu68, settings_.modelIndex, 0},
                                          signal_.At(signalTime));
         response.frames.push_back(Tazu68DataFrame(replyAddress, command, data));
+        return response;
+    }
+    if (settings_.ignoreConfig) {
+        response.ignoredBecause = "config";
         return response;
     }
     bool accepted = false;

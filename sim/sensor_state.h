@@ -28,6 +28,7 @@ struct SensorSettings {
     uint8_t address = 1;
     double outputRate = 0;  // Hz; 0 is Answer-output: the sensor only answers requests
     LineSetting line;
+    bool ignoreConfig = false;  // configuration commands get no answer and change nothing
 };
 
 // The sensor's answer to one received frame.

@@ -90,7 +90,7 @@ const char* SimUsage() {
            "  --model VT5100|VT5200|VT5300|VT5400    [VT5300]\n"
            "  --layout NAME                force a payload layout: blockA-lead, blockA,\n"
            "                               blockA-ext, blockB, blockB-ext, blockC, blockC-ext,\n"
-           "                               acc32, bcd, basic24\n"
+           "                               acc32, bcd, basic24, registers\n"
            "  --address N                  bus address 0-254 [1]\n"
            "  --mode answer|auto           [answer]\n"
            "  --rate HZ                    output rate in auto mode, up to 2000 [50]\n"
@@ -104,7 +104,8 @@ const char* SimUsage() {
            "  --parity N|E|O               starting parity [N]\n"
            "  --duration SECONDS           stop after this time [until SIGINT/SIGTERM]\n"
            "  --log FILE                   write the event lines there [standard output]\n"
-           "  --seed N                     seed of the fault generator [random]\n";
+           "  --seed N                     seed of the fault generator [random]\n"
+           "  --ignore-config              answer no configuration command\n";
 }
 
 ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
@@ -121,6 +122,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         if (name == "--help" || name == "-h") {
             result.help = true;
             return result;
+        }
+        if (name == "--ignore-config") {
+            options.sensor.ignoreConfig = true;
+            continue;
         }
         static const char* const kKnown[] = {
             "--link", "--protocol", "--model",        "--layout", "--address", "--mode",

@@ -74,7 +74,8 @@ class AppTest : public ::testing::Test {
     void CloseWindow();
 
     QTemporaryDir dir_;
-    // Given to the next window: the recorder's timings and the answer of the folder picker.
+    // Given to the next window: the recorder's timings, the answer of the folder picker
+    // and the serial devices the system lists (none unless a test names some).
     CsvRecorderOptions recorderOptions_;
     std::function<QString(const QString& title)> chooseFolder_;
     std::function<void(const QUrl&)> openUrl_;

@@ -257,6 +257,128 @@ TEST_P(ConfigCommandTest, AcknowledgedAppliedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Commands, ConfigCommandTest, ::testing::ValuesIn(kConfigCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A new line setting that works is stored at once, so the next start opens with it:
+// after an acknowledged Set baud or Set parity, and after the PC list changes while
+// connected (the sensor is then silent until it follows, but the choice is the user's).
+struct RestartCase {
+    const char* name;
+    std::function<void(CVelmoraDlg&, std::vector<UserMessage>&)> change;
+    int baudIndex;
+    int parityIndex;
+    bool sensorFollows;
+};
+
+const RestartCase kRestartCases[] = {
+    {"SetBaud",
+     [](CVelmoraDlg& dlg, std::vector<UserMessage>& messages) {
+         Select(dlg, kCtlDeviceBaud, 3);
+         Click(dlg, kCtlSetBaud);
+         ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, 10000));
+     },
+     3, 0, true},
+    {"SetParity",
+     [](CVelmoraDlg& dlg, std::vector<UserMessage>& messages) {
+         Select(dlg, kCtlDeviceParity, 2);
+         Click(dlg, kCtlSetParity);
+         ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, 10000));
+     },
+     2, 2, true},
+    {"PcBaudList",
+     [](CVelmoraDlg& dlg, std::vector<UserMessage>&) {
+         auto* baud = qobject_cast<QComboBox*>(dlg.Control(kCtlBaud));
+         baud->setCurrentIndex(4);
+         emit baud->activated(4);
+     },
+     4, 0, false},
+};
+
+class RestartTest : public AppTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartTest, NextStartOpensAtTheNewLineSetting) {
+    const RestartCase& c = GetParam();
+    auto sim = StartSim("sensor", {"--protocol", "Modbus03"});
+    WriteConfig(SensorConfig(LinkPath("sensor"), 1));
+    CVelmoraDlg& first = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return first.State() == DlgState::AnswerPolling; }, 10000));
+    c.change(first, messages_);
+    ASSERT_TRUE(first.portOpen());
+    CloseWindow();
+
+    const CIniFile settings(ConfigPath());
+    EXPECT_EQ(settings.GetInt("BAUD", -1), c.baudIndex);
+    EXPECT_EQ(settings.GetInt("PARITY", -1), c.parityIndex);
+    const size_t sentBefore = sim->Sent().size();
+    CVelmoraDlg& next = OpenWindow();
+    ASSERT_TRUE(next.portOpen());
+    EXPECT_EQ(next.baudRate(), kBaudRates[c.baudIndex]);
+    EXPECT_EQ(next.parityLetter(), kParityLetters[c.parityIndex]);
+    if (c.sensorFollows) {
+        // The sensor answers the restarted tool.
+        EXPECT_TRUE(WaitUntil([&] { return sim->Sent().size() >= sentBefore + 3; }, 10000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineSettings, RestartTest, ::testing::ValuesIn(kRestartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sensor that takes no configuration command: the command is repeated for about two
+// seconds, then given up with one message naming it, and polling goes on; Save reaches
+// the line a few times at most.
+struct UnansweredCase {
+    const char* name;
+    const char* protocol;
+    int protocolIndex;
+    int button;
+    std::function<void(CVelmoraDlg&)> choose;
+    const char* command;  // as the sensor logs it
+    size_t mostSends;
+    const char* message;
+};
+
+const UnansweredCase kUnansweredCases[] = {
+    {"TazuSave", "Tazu_68", 0, kCtlSave, [](CVelmoraDlg&) {}, "68 04 01 53 58",
+     static_cast<size_t>(ConfigCommands::kSaveSendLimit),
+     "The sensor did not answer the command \"Save\"."},
+    {"ModbusAddress", "Modbus03", 1, kCtlSetAddress,
+     [](CVelmoraDlg& dlg) { SetText(dlg, kCtlNewAddress, "5"); }, "01 06 00 11 00 05", 20,
+     "The sensor did not answer the command \"Set address\"."},
+};
+
+class UnansweredCommandTest : public AppTest,
+                              public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(UnansweredCommandTest, GivenUpOnceAndPollingResumes) {
+    const UnansweredCase& c = GetParam();
+    auto sim = StartSim("sensor", {"--protocol", c.protocol, "--ignore-config"});
+    WriteConfig(SensorConfig(LinkPath("sensor"), c.protocolIndex));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return sim->Sent().size() >= 2; }, 10000));
+    const auto ignored = [&] {
+        return CountStartingWith(sim->LogLines(), std::string("ignore config ") + c.command);
+    };
+    c.choose(dlg);
+    const auto clicked = std::chrono::steady_clock::now();
+    Click(dlg, c.button);
+    ASSERT_TRUE(WaitUntil([&] { return !messages_.empty(); }, 10000));
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(1900));
+    EXPECT_EQ(messages_[0].text.toStdString(), c.message);
+    EXPECT_EQ(messages_[0].caption, "Message");
+    EXPECT_EQ(dlg.config().pendingConfig(), 0);
+    const size_t sends = ignored();
+    EXPECT_GE(sends, 1u);
+    EXPECT_LE(sends, c.mostSends);
+    // Polling goes on, without the command and without a second message.
+    const size_t answered = sim->Sent().size();
+    EXPECT_TRUE(WaitUntil([&] { return sim->Sent().size() >= answered + 5; }, 10000));
+    EXPECT_EQ(ignored(), sends);
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(dlg.State(), DlgState::AnswerPolling);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnansweredCommandTest, ::testing::ValuesIn(kUnansweredCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // In Answer-output Set output rate only changes the tool's own polling period: nothing
 // goes to the sensor and no message is shown.
 TEST_F(AppTest, OutputRateWhilePollingSetsThePollPeriod) {

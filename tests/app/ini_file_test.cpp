@@ -39,6 +39,40 @@ TEST_F(IniFileTest, ReadsWhatIsThereAndDefaultsForTheRest) {
     EXPECT_EQ(settings.GetString("BAUD", 1), "");
 }
 
+// Values read as the profile functions read them: an integer by its leading digits
+// (blanks and a sign before them), a text without one pair of enclosing double quotes.
+TEST_F(IniFileTest, ValuesReadAsTheProfileFunctionsDo) {
+    struct Case {
+        const char* value;
+        int asInt;  // with the default 77
+        const char* asText;
+    } const cases[] = {
+        {"3 ; 19200", 3, "3 ; 19200"},
+        {"  -12", -12, "-12"},
+        {"+7", 7, "+7"},
+        {"12abc", 12, "12abc"},
+        {"\"5\"", 5, "5"},
+        {"\" 4 \"", 4, " 4 "},
+        {"\"/home/x y/data\"", 77, "/home/x y/data"},
+        {"\"a\"b\"", 77, "a\"b"},
+        {"\"\"", 77, ""},
+        {"\"half", 77, "\"half"},
+        {"x1", 77, "x1"},
+        {"- 3", 77, "- 3"},
+        {"", 77, ""},
+        {"2147483647", 2147483647, "2147483647"},
+        {"-2147483648", -2147483647 - 1, "-2147483648"},
+        {"2147483648", 77, "2147483648"},
+        {"99999999999999999999", 77, "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        Write(QByteArray("[Config]\nKEY=") + c.value + "\n");
+        CIniFile settings(path_);
+        EXPECT_EQ(settings.GetInt("KEY", 77), c.asInt) << c.value;
+        EXPECT_EQ(settings.GetString("KEY"), QString::fromUtf8(c.asText)) << c.value;
+    }
+}
+
 TEST_F(IniFileTest, LongValuesAreCutOnReading) {
     Write("[Config]\nPATH=" + QByteArray(2000, 'p') + "\n");
     CIniFile settings(path_);

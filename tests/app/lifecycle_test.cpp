@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,8 +30,12 @@ TEST_F(AppTest, UnplugClosesOnceStaysIdleAndReopens) {
     WriteConfig(PollingConfig(link));
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    dlg.activateWindow();
+    dlg.Control(kCtlSetBaud)->setFocus();  // where the user last was
     sim->Kill();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.portOpen() && !messages_.empty(); }));
+    // After the message, Enter or Space opens the port again.
+    EXPECT_EQ(dlg.focusWidget(), dlg.Control(kCtlOpen));
     const double cpuBefore = ProcessCpuSeconds();
     Pump(1000);
     const double cpuUsed = ProcessCpuSeconds() - cpuBefore;
@@ -126,6 +131,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT)
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
 
+// --quit-after while start-up shows a message box (the saved port does not open): the
+// run still ends on time, the orderly way: the picture is taken, exit code 0. A step
+// that needs the window and was due meanwhile (Start) is dropped with the close.
+TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
+    const std::string notATerminal = LinkPath("plain-file");
+    QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
+    WriteConfig("[Config]\nPROTOCOL=1\nCOM=1\nPATH=" + (Root() + "/data").toStdString() +
+                "\n[Ports]\nCOM1=" + notATerminal + "\n");
+    QProcess velmora;
+    const QString picture = Root() + "/window.png";
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "1500", "--grab", picture});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    // Without the fix the box waits for a click for ever.
+    ASSERT_TRUE(velmora.waitForFinished(15000)) << "still running";
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(picture));
+    EXPECT_TRUE(QDir(Root() + "/data").entryList({"*.csv"}, QDir::Files).isEmpty());
+}
+
 // SIGTERM while start-up shows a message box (the saved port does not open): the box
 // goes, the window closes the orderly way, exit code 0.
 TEST_F(AppTest, SigtermDuringStartupMessageBox) {
@@ -178,6 +203,8 @@ TEST_P(AddressTest, ReadBusAddress) {
     qobject_cast<QPushButton*>(dlg.Control(kCtlConnect))->click();
     EXPECT_EQ(dlg.busAddress(), c.busAddress);
     EXPECT_EQ(dlg.Control(kCtlAddressInvalid)->isVisible(), c.invalid);
+    // Connect stores the text only when it is an address.
+    EXPECT_EQ(dlg.settings().GetString("ADDR").toStdString(), c.invalid ? "9" : c.text);
     EXPECT_TRUE(messages_.empty());
 }
 

@@ -160,6 +160,28 @@ TEST_F(AppTest, BaudChangeReopensAndSendsOneRead) {
     EXPECT_TRUE(dlg.timerActive(kTimerDisplay));
 }
 
+// A "VT5100" sensor that answers the 4-register read as a standard device (8 data bytes,
+// too short for the byte positions): each reply raises Miscount by one and nothing is
+// published, so the user sees replies arrive and fail.
+TEST_F(AppTest, ShortBasicRepliesCountInMiscount) {
+    auto sim =
+        StartSim("short", {"--protocol", "Modbus03", "--model", "VT5100", "--layout", "registers"});
+    WriteConfig(ConfigFor(1, "VT5100", LinkPath("short")));
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    ASSERT_TRUE(WaitUntil([&] { return sim->Sent().size() >= 5; }));
+    // Every reply the sensor sent has reached the window; the next rate tick shows them
+    // all (the tick after it, with no reply at all, clears the count).
+    ASSERT_TRUE(sim->Freeze());
+    const std::vector<std::string> replies = sim->Sent();
+    auto* miscount = qobject_cast<QLabel*>(dlg.Control(kCtlMissCount));
+    EXPECT_TRUE(
+        WaitUntil([&] { return miscount->text() == QString::number(replies.size()); }, 3000))
+        << miscount->text().toStdString() << " of " << replies.size();
+    EXPECT_EQ(replies.back().substr(0, 8), "01 03 08");
+    EXPECT_EQ(dlg.measurements().sampleStore.writeCursor(), 0);
+}
+
 // The traffic box shows each frame sent and received as one line of hex bytes.
 TEST_F(AppTest, TrafficLogTextAsLogged) {
     auto sim = StartSim("log", {"--protocol", "Modbus03", "--model", "VT5300"});

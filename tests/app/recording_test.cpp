@@ -241,6 +241,27 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseWriteOutTest,
                              }
                          });
 
+// Once closing has begun, a click that still arrives does nothing: no new recording (which
+// would leave a file holding only its header), no reopened port, no command sent.
+TEST_F(RecordingTest, ButtonsDoNothingOnceClosingHasBegun) {
+    chooseFolder_ = [](const QString&) { return QString(); };
+    CVelmoraDlg& dlg = OpenStreaming(100);
+    Button(dlg, kCtlStartStop)->click();
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(dlg.recordFilePath()) >= 5; }, 10000));
+    dlg.close();
+    ASSERT_EQ(dlg.State(), DlgState::Closing);
+    const size_t received = sim_->ReceivedCount();
+    for (int id : {kCtlStartStop, kCtlOpen, kCtlConnect, kCtlSetBaud, kCtlSave, kCtlBrowse}) {
+        Button(dlg, id)->click();
+    }
+    EXPECT_FALSE(dlg.recording());
+    EXPECT_FALSE(dlg.portOpen());
+    CloseWindow();
+    EXPECT_EQ(CsvFiles(dataPath_).size(), 1);
+    EXPECT_EQ(sim_->ReceivedCount(), received);
+    EXPECT_TRUE(messages_.empty());
+}
+
 // SIGTERM of the program while it records: every frame the sensor sent is in the file.
 TEST_F(RecordingTest, SigtermWritesEveryRow) {
     sim_ = StartSim("sensor", {"--mode", "auto", "--rate", "200"});

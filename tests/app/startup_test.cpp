@@ -108,7 +108,7 @@ TEST_F(AppTest, MissingSettingsFileIsCreatedWithDefaults) {
     const CIniFile& settings = dlg.settings();
     EXPECT_EQ(settings.GetString("MODEL"), "VT5100");
     EXPECT_EQ(settings.GetInt("PROTOCOL", -1), 1);
-    EXPECT_EQ(settings.GetString("ADDR"), "0");
+    EXPECT_EQ(settings.GetString("ADDR"), "1");
     EXPECT_EQ(settings.GetInt("COM", -1), 1);
     EXPECT_EQ(settings.GetInt("BAUD", -1), 2);
     EXPECT_EQ(settings.GetInt("PARITY", -1), 0);
@@ -116,6 +116,25 @@ TEST_F(AppTest, MissingSettingsFileIsCreatedWithDefaults) {
     EXPECT_EQ(settings.GetString("LANGUAGE"), "");
     EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlBaud))->currentIndex(), 2);
     EXPECT_TRUE(dlg.recordFilePath().startsWith(Root() + "/data/VT5100_"));
+}
+
+// The first start with a sensor at the factory address: the fresh settings file holds
+// address 1, so the listed device is polled there (not at the broadcast address 0) and
+// its values arrive.
+TEST_F(AppTest, FreshSettingsFilePollsAddressOne) {
+    auto sim = StartSim("fresh", {"--protocol", "Modbus03", "--model", "VT5100"});
+    systemPorts_ = {QString::fromStdString(LinkPath("fresh"))};
+    CVelmoraDlg& dlg = OpenWindow();
+    ASSERT_TRUE(dlg.portOpen());
+    ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
+    // Every reply is published into the sample history.
+    ASSERT_TRUE(WaitUntil([&] { return dlg.measurements().sampleStore.writeCursor() >= 3; }));
+    EXPECT_EQ(dlg.busAddress(), 1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlAddress))->currentText(), "1");
+    for (const std::string& request : sim->Received()) {
+        EXPECT_EQ(request.substr(0, 17), "01 03 00 02 00 04");
+    }
+    EXPECT_TRUE(messages_.empty());
 }
 
 // Whatever the settings file holds, start-up takes the defaults for what it cannot read.
@@ -309,6 +328,10 @@ TEST_F(AppTest, ChineseTranslationCoversTheWindow) {
     EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlMode))->itemText(1), "自动输出");
     EXPECT_EQ(LoadString(kStrOperationSuccessful), "操作成功!!");
     EXPECT_EQ(LoadString(kStrAbout), "关于 Velmora(&A)...");
+    EXPECT_EQ(
+        QCoreApplication::translate("Velmora", "The sensor did not answer the command \"%1\".")
+            .arg(QCoreApplication::translate("Velmora", "Set baud rate")),
+        "传感器未应答命令“设置波特率”。");
     for (int i = 0; i < count; ++i) {
         EXPECT_NE(LoadString(ids[i]), english[i]) << "string " << ids[i];
     }

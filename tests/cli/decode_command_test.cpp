@@ -85,7 +85,7 @@ TEST(DecodeCommandTest, ReplaysATrafficLog) {
         "1.500000,-1.500000,0.000000,0.000,0.000,0.000,0.000000,0.000000,0.000000,0.000000,"
         "0.000000,0.000000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0.000\n";
     EXPECT_EQ(g.out, row + row);
-    EXPECT_EQ(g.err, "frames: 3, published: 2, checksum errors: 1\n");
+    EXPECT_EQ(g.err, "frames: 3, published: 2, miscount: 1\n");
 
     const Outcome ms2 = RunCli("decode --protocol=Modbus03 --model=VT5300 --unit m/s2 -", log);
     EXPECT_EQ(ms2.out.substr(0, 20), "14.715000,-14.715000");
@@ -100,7 +100,19 @@ TEST(DecodeCommandTest, BareHexOnStandardInputAndChecksumErrors) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out.substr(0, 30), "1.234000,-9.876000,0.000000,0.");
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
-    EXPECT_EQ(o.err, "frames: 2, published: 1, checksum errors: 1\n");
+    EXPECT_EQ(o.err, "frames: 2, published: 1, miscount: 1\n");
+}
+
+// A "VT5100" reply of a standard device (8 data bytes for 4 registers) is too short for
+// the byte positions: counted in the miscount like a checksum error, never decoded.
+TEST(DecodeCommandTest, ShortBasicReplyCountsInTheMiscount) {
+    const std::string replies =
+        "01 03 08 10 20 30 40 50 60 70 80 84 58\n"
+        "01 03 09 c8 6c 01 3c 6f 01 50 5f 01 4f 3a\n";
+    const Outcome o = RunCli("decode --protocol Modbus03 --model VT5100", replies);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
+    EXPECT_EQ(o.err, "frames: 2, published: 1, miscount: 1\n");
 }
 
 TEST(DecodeCommandTest, BadInputExitsWith2) {

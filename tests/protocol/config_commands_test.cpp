@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "protocol/config_commands.h"
@@ -86,19 +88,74 @@ TEST(ConfigCommandsTest, OutputRateInBothModes) {
     EXPECT_EQ(commands.pendingConfig(), 2);
 }
 
-// A Save that the transmit gate refused must not hold polling up for good: the worker
-// repeats it like every other command until it is acknowledged.
-TEST(ConfigCommandsTest, SaveRepeatedUntilAcknowledged) {
-    ConfigCommands commands;
+// A clock the test moves by hand.
+struct FakeClock {
+    ConfigCommands::Clock::time_point now{std::chrono::hours(1)};
+    std::function<ConfigCommands::Clock::time_point()> Source() {
+        return [this] { return now; };
+    }
+};
+
+// A Save the transmit gate refused is repeated, but one that reached the line is sent
+// kSaveSendLimit times at most: each one writes the sensor's permanent memory.
+TEST(ConfigCommandsTest, SaveRepeatedAFewTimesAtMost) {
+    FakeClock clock;
+    ConfigCommands commands(clock.Source());
     TxFrame frame;
     EXPECT_FALSE(commands.Save(kModbus03, 1, frame));
     ASSERT_TRUE(commands.Save(kTazu68, 1, frame));
     EXPECT_EQ(Of(frame), (Bytes{0x68, 0x04, 0x01, 0x53, 0x58}));
     TxFrame cycle;
-    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));
-    EXPECT_EQ(Of(cycle), (Bytes{0x68, 0x04, 0x01, 0x53, 0x58}));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(commands.PendingFrame(kTazu68, 1, cycle)) << "refused by the gate " << i;
+    }
+    EXPECT_EQ(Of(cycle), Of(frame));
+    for (int sent = 0; sent < ConfigCommands::kSaveSendLimit; ++sent) {
+        ASSERT_TRUE(commands.PendingFrame(kTazu68, 1, cycle)) << sent;
+        commands.FrameSent();
+    }
+    EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
+    EXPECT_EQ(cycle.size(), 0u);
+    // Still awaiting its acknowledgement, which completes it as before.
+    EXPECT_EQ(commands.pendingKind(), ConfigKind::Save);
     EXPECT_TRUE(commands.Acknowledged().complete);
     EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
+    // A new Save starts counting afresh.
+    ASSERT_TRUE(commands.Save(kTazu68, 1, frame));
+    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));
+}
+
+// A command the sensor never acknowledges is repeated for the answer time, then given up
+// once, and the read requests go out again.
+TEST(ConfigCommandsTest, UnansweredCommandGivenUpOnceAfterTheAnswerTime) {
+    FakeClock clock;
+    ConfigCommands commands(clock.Source());
+    TxFrame frame;
+    EXPECT_EQ(commands.AnswerTimeLeft().count(), 0);
+    commands.SetBaud(kModbus03, 3, 1, frame);
+    EXPECT_EQ(commands.AnswerTimeLeft(), ConfigCommands::kAnswerTime);
+    // The first echo came; the second write is not answered.
+    EXPECT_FALSE(commands.Acknowledged().complete);
+    clock.now += ConfigCommands::kAnswerTime - std::chrono::milliseconds(1);
+    TxFrame cycle;
+    EXPECT_TRUE(commands.PendingFrame(kModbus03, 1, cycle));
+    EXPECT_EQ(commands.GiveUpUnanswered(), ConfigKind::None);
+    EXPECT_EQ(commands.AnswerTimeLeft().count(), 1);
+
+    clock.now += std::chrono::milliseconds(1);
+    EXPECT_FALSE(commands.PendingFrame(kModbus03, 1, cycle));
+    EXPECT_EQ(commands.AnswerTimeLeft().count(), 0);
+    EXPECT_EQ(commands.GiveUpUnanswered(), ConfigKind::Baud);
+    EXPECT_EQ(commands.pendingConfig(), 0);
+    EXPECT_EQ(commands.GiveUpUnanswered(), ConfigKind::None);
+
+    // A new command has its own answer time; an acknowledged one is never given up.
+    ASSERT_TRUE(commands.SetAddress(kTazu68, "9", 1, frame));
+    clock.now += std::chrono::milliseconds(500);
+    EXPECT_TRUE(commands.PendingFrame(kTazu68, 1, cycle));
+    EXPECT_TRUE(commands.Acknowledged().complete);
+    clock.now += ConfigCommands::kAnswerTime;
+    EXPECT_EQ(commands.GiveUpUnanswered(), ConfigKind::None);
 }
 
 // Set parity has no Tazu_68 frame: pending, it never comes back, so it does not stop the

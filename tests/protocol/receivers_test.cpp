@@ -64,6 +64,32 @@ TEST(ModbusReceiverTest, AlteredByteCountsAMissAndPublishesNothing) {
     EXPECT_TRUE(h.events.published.empty());
 }
 
+// "VT5100"/"VT5200" replies too short for the byte positions (a standard device answers
+// 4 registers with 8 data bytes) are counted in the miscount, never decoded.
+TEST(ModbusReceiverTest, BasicReplyTooShortCountsAMiss) {
+    struct Case {
+        int protocol;
+        int model;
+        size_t dataBytes;
+        bool published;
+    } const cases[] = {
+        {kModbus03, kVT5100, 8, false},  {kModbus03, kVT5200, 8, false},
+        {kModbus04, kVT5100, 10, false}, {kModbus03, kVT5100, 9, true},
+        {kModbus04, kVT5200, 12, true},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.protocol, c.model);
+        h.link.receiveState = ReceiveState::RequestSent;
+        h.Feed(
+            test::ModbusReply(1, static_cast<uint8_t>(c.protocol + 2), Bytes(c.dataBytes, 0x01)));
+        EXPECT_EQ(h.link.frameCount, 1) << c.protocol << " N=" << c.dataBytes;
+        EXPECT_EQ(h.events.published.size(), c.published ? 1u : 0u) << c.dataBytes;
+        EXPECT_EQ(h.link.missCount, c.published ? 0 : 1) << c.dataBytes;
+        EXPECT_EQ(h.link.missCountText, c.published ? "0" : "1") << c.dataBytes;
+        EXPECT_EQ(h.link.receiveState, ReceiveState::Idle);
+    }
+}
+
 TEST(ModbusReceiverTest, BytesBeforeTheAddressAreSkippedAndNotLogged) {
     Harness h(kModbus03);
     h.Feed(Concat({{0x00, 0xFF, 0x55, 0x03}, ModbusSample(7)}));

@@ -285,5 +285,35 @@ INSTANTIATE_TEST_SUITE_P(Table, SimRejectTest, testing::ValuesIn(kRejectCases),
                              return std::string(info.param.name);
                          });
 
+// --ignore-config: a sensor that takes no command. Nothing is answered or changed, the
+// command is logged, and reads are answered as before.
+class SimIgnoreConfigTest : public testing::TestWithParam<int> {};
+
+TEST_P(SimIgnoreConfigTest, NoAnswerNoChangeReadsAnswered) {
+    const int protocol = GetParam();
+    ConfiguredSensor sensor(protocol, {"--ignore-config"});
+    ASSERT_TRUE(sensor.Start());
+    SensorClient& client = sensor.client();
+    TxFrame frame;
+    if (protocol == kTazu68) {
+        BuildSaveCommand(1, frame);
+    } else {
+        BuildModbusWrite(1, kRegisterAddress, 9, frame);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(client.Command(frame, kSilence));
+    }
+    EXPECT_TRUE(sensor.sim().WaitForLine(
+        [](const std::string& line) { return StartsWith(line, "ignore config "); }));
+    EXPECT_EQ(client.receiver.events.acknowledgements, 0);
+    EXPECT_TRUE(client.Poll());
+    EXPECT_EQ(CountLines(sensor.sim().LogLines(), "change "), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, SimIgnoreConfigTest, testing::Values(kTazu68, kModbus03),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(kProtocolNames[info.param]);
+                         });
+
 }  // namespace
 }  // namespace velmora::simtest
