@@ -102,6 +102,15 @@ std::string SensorConfig(const std::string& link, const QString& dataPath) {
            dataPath.toStdString() + "\n[Ports]\nCOM1=" + link + "\n";
 }
 
+std::string LogTail(const SimPeer& sim, size_t count) {
+    const std::vector<std::string> lines = sim.LogLines();
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+        tail += lines[i] + "\n";
+    }
+    return tail;
+}
+
 QPushButton* Button(CVelmoraDlg& dlg, int id) {
     return qobject_cast<QPushButton*>(dlg.Control(id));
 }
@@ -136,7 +145,10 @@ class RecordingTest : public AppTest {
         };
         EXPECT_TRUE(WaitUntil([&] { return published() >= sent; }, 30000));
         Pump(50);
-        EXPECT_EQ(published(), sent) << "frames the window took in, of those the sensor sent";
+        EXPECT_EQ(published(), sent)
+            << "frames the window took in, of those the sensor sent; miscount "
+            << dlg.link().missCount << "; sensor log tail:\n"
+            << LogTail(*sim_, 12);
         return published();
     }
 
