@@ -105,7 +105,8 @@ void CMyListCtrl::RefreshValues(const Measurements& measurements, int modelIndex
         return;
     }
     const ValueListModel::Cells cells = ValueListModel::CellTexts(measurements, modelIndex);
-    setUpdatesEnabled(false);
+    // Each changed cell repaints itself; turning updates off and on would repaint the whole
+    // list with its header and frame on every refresh.
     for (int column = 1; column <= 3; ++column) {
         for (int row = 0; row < ValueListModel::kRows; ++row) {
             const QString text =
@@ -116,8 +117,6 @@ void CMyListCtrl::RefreshValues(const Measurements& measurements, int modelIndex
             }
         }
     }
-    setUpdatesEnabled(true);
-    viewport()->update();
 }
 
 void CMyListCtrl::ApplyUnit(bool unitIsG) {
