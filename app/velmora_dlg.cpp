@@ -200,7 +200,7 @@ void CVelmoraDlg::SetDrawLengthSlider() {
 }
 
 void CVelmoraDlg::FormatCurrentRecord() {
-    measurements_.valueTexts.Format(measurements_.record, measurements_.freSource);
+    measurements_.FormatRecord();
 }
 
 void CVelmoraDlg::StartRateTimer() {
@@ -286,7 +286,9 @@ void CVelmoraDlg::StartTimer(int id) {
 }
 
 void CVelmoraDlg::KillTimer(int id) {
-    timers_[id]->stop();
+    if (timers_[id]->isActive()) {  // the reply timer is stopped once per frame
+        timers_[id]->stop();
+    }
 }
 
 void CVelmoraDlg::OnTimer(int id) {

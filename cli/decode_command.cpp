@@ -47,7 +47,7 @@ class PrintingEvents : public ReceiveEvents {
             return;
         }
         line_.clear();
-        measurements_.valueTexts.AppendJoined(line_);
+        measurements_.Texts().AppendJoined(line_);
         line_.push_back('\n');
         errno = 0;
         if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {

@@ -103,7 +103,7 @@ int RunReadCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     info.modelIndex = sensor.model;
     info.address = sensor.address;
     info.unitIsG = sensor.unitIsG;
-    const std::string text = FormatValues(line.measurements().valueTexts, info, options.format);
+    const std::string text = FormatValues(line.measurements().Texts(), info, options.format);
     if (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) {
         std::fprintf(err, "velmora-cli read: cannot write the output\n");
         return kExitWriteFailed;

@@ -54,7 +54,7 @@ void ValueListModel::ApplyUnit(bool unitIsG) {
 }
 
 ValueListModel::Cells ValueListModel::CellTexts(const Measurements& measurements, int modelIndex) {
-    const ValueTexts& texts = measurements.valueTexts;
+    const ValueTexts& texts = measurements.Texts();
     const MeasurementRecord& record = measurements.record;
     const Triple& fre =
         measurements.freSource == FreSource::Device ? record.fre : record.freEstimate;

@@ -87,11 +87,11 @@ class Events : public ReceiveEvents {
     void PublishMeasurement() override {
         measurements_.PublishMeasurement();
         ++published;
-        lastRow = measurements_.valueTexts.Joined();
+        lastRow = measurements_.Texts().Joined();
         if (!checkRows_) {
             return;
         }
-        const ValueTexts& texts = measurements_.valueTexts;
+        const ValueTexts& texts = measurements_.Texts();
         for (size_t i = 0; i < ValueTexts::kCount; ++i) {
             Check(
                 !texts[i].empty() && texts[i].size() <= kLongestValueText && PlainDecimal(texts[i]),

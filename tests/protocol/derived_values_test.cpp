@@ -150,13 +150,14 @@ TEST(ValueTextsTest, FormatsInColumnOrder) {
     m.record.ac = {1.5, 0, 0};
     m.record.vp = {0, 0, 32.767};
     m.PublishMeasurement();
-    EXPECT_EQ(m.valueTexts.Joined(),
+    m.record.acc[0] = 7;  // decoded into, not published: the texts are made later
+    EXPECT_EQ(m.Texts().Joined(),
               "1.500000,-0.000000,2147.483647,12.340,0.000,0.000,0.250000,0.000000,0.000000,"
               "0.000000,0.000000,-0.000006,0.000,0.000,0.000,1.500,0.000,0.000,0.000,0.000,"
               "32.767");
     m.freSource = FreSource::Estimate;
     m.PublishMeasurement();
-    EXPECT_EQ(m.valueTexts[3], "25.000");
+    EXPECT_EQ(m.Texts()[3], "25.000");
     EXPECT_EQ(m.sampleStore.Newest(0, 2)[0], 1.5);
 }
 

@@ -15,7 +15,7 @@ struct FakeEvents : ReceiveEvents {
     void StopReplyTimer() override { ++timerStops; }
     void PublishMeasurement() override {
         measurements.PublishMeasurement();
-        published.push_back(measurements.valueTexts.Joined());
+        published.push_back(measurements.Texts().Joined());
     }
     void ConfigAcknowledged() override { ++acknowledgements; }
 

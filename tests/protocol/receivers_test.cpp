@@ -46,8 +46,8 @@ TEST(ModbusReceiverTest, ValidReplyIsLoggedCountedAndPublished) {
     EXPECT_EQ(h.events.timerStops, 1);
     EXPECT_EQ(h.link.receiveState, ReceiveState::Idle);
     ASSERT_EQ(h.events.published.size(), 1u);
-    EXPECT_EQ(h.measurements.valueTexts[0], "1.500000");
-    EXPECT_EQ(h.measurements.valueTexts[1], "-1.500000");
+    EXPECT_EQ(h.measurements.Texts()[0], "1.500000");
+    EXPECT_EQ(h.measurements.Texts()[1], "-1.500000");
     EXPECT_EQ(h.link.trafficLog.Text(),
               "Rx: 01 03 0c 00 00 05 dc ff ff fa 24 00 00 00 00 6f f3 \r\n");
 }
@@ -142,8 +142,8 @@ TEST(TazuReceiverTest, BcdFrameAndChecksumMiss) {
         test::Tazu68Frame(1, 0x04, {0x00, 0x12, 0x34, 0x10, 0x98, 0x76, 0x00, 0x00, 0x00});
     h.Feed(frame);
     ASSERT_EQ(h.events.published.size(), 1u);
-    EXPECT_EQ(h.measurements.valueTexts[0], "1.234000");
-    EXPECT_EQ(h.measurements.valueTexts[1], "-9.876000");
+    EXPECT_EQ(h.measurements.Texts()[0], "1.234000");
+    EXPECT_EQ(h.measurements.Texts()[1], "-9.876000");
     Bytes bad = frame;
     bad.back() ^= 0x10;
     h.Feed(bad);
@@ -185,7 +185,7 @@ TEST(TazuReceiverTest, HeaderByteInsideAFrameDoesNotRestartIt) {
     Harness h(kTazu68);
     h.Feed(TazuSample(0x68686868));
     ASSERT_EQ(h.events.published.size(), 1u);
-    EXPECT_EQ(h.measurements.valueTexts[0], "1751.672936");
+    EXPECT_EQ(h.measurements.Texts()[0], "1751.672936");
 }
 
 TEST(TazuReceiverTest, UnknownLengthRepublishesThePreviousValues) {
