@@ -7,6 +7,7 @@
 
 #include "decode_command.h"
 #include "exit_codes.h"
+#include "record/chunk_writer.h"
 
 #ifdef VELMORA_CLI_WITH_DEVICE
 #include <QCoreApplication>
@@ -64,6 +65,9 @@ bool IsHelp(const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (EFBIG) and is reported, instead of ending the
+    // program in the middle of a row.
+    velmora::IgnoreFileSizeSignal();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return velmora::kExitBadArguments;

@@ -42,8 +42,9 @@ std::string RecordUsage() {
            "  --poll MS           poll period in Answer-output, 1 to 255 (default 200)\n"
            "  --help              show this help and exit\n"
            "\n"
-           "A status line (rows, measured rate, checksum errors, file) is shown on standard\n"
-           "error every second when it is a terminal.\n"
+           "A status line (rows, measured rate, miscount, file) is shown on standard error\n"
+           "every second when it is a terminal. The miscount counts frames rejected for a\n"
+           "bad checksum or too short to decode.\n"
            "Exit status: 0 done, 2 bad arguments, 3 no measurement arrived at all,\n"
            "4 the port cannot be opened, 5 rows could not be written.\n";
 }
@@ -146,7 +147,7 @@ class HeadlessRecording {
     QEventLoop loop_;
     QTimer modeDetect_, modeDecide_, poll_, rateTick_, spectrumTick_, retry_, stopCheck_, end_;
     long rows_ = 0;
-    double checksumErrors_ = 0;
+    double rejectedFrames_ = 0;
     double lastMissCount_ = 0;
     bool toldNoReply_ = false;
     std::atomic<bool> writeFailed_{false};
@@ -221,8 +222,8 @@ int HeadlessRecording::Run() {
     recorder_.Finish();
     QCoreApplication::sendPostedEvents();  // what the writer reported last
     status_.Clear();
-    std::fprintf(stderr, "velmora-cli record: %ld rows, checksum errors: %.f, last file: %s\n",
-                 rows_, checksumErrors_ + line_.link().missCount - lastMissCount_,
+    std::fprintf(stderr, "velmora-cli record: %ld rows, miscount: %.f, last file: %s\n", rows_,
+                 rejectedFrames_ + line_.link().missCount - lastMissCount_,
                  recorder_.FilePath().c_str());
     if (writeFailed_) {
         return kExitWriteFailed;
@@ -298,7 +299,7 @@ void HeadlessRecording::OnPoll() {
 
 void HeadlessRecording::OnRateTick() {
     ReceiveLink& link = line_.link();
-    checksumErrors_ += link.missCount - lastMissCount_;
+    rejectedFrames_ += link.missCount - lastMissCount_;
     rateMeter_.Tick(link, *estimator_);
     lastMissCount_ = link.missCount;
     recorder_.SetOutputRateText(rateMeter_.rateText);
@@ -306,10 +307,10 @@ void HeadlessRecording::OnRateTick() {
 }
 
 void HeadlessRecording::ShowStatus() {
-    char errors[32];
-    std::snprintf(errors, sizeof errors, "%.f", checksumErrors_);
+    char rejected[32];
+    std::snprintf(rejected, sizeof rejected, "%.f", rejectedFrames_);
     status_.Show("rows " + std::to_string(rows_) + "  rate " + rateMeter_.rateText +
-                 " Hz  checksum errors " + errors + "  file " + recorder_.FilePath());
+                 " Hz  miscount " + rejected + "  file " + recorder_.FilePath());
 }
 
 void HeadlessRecording::OnLost() {

@@ -21,9 +21,9 @@ struct Outcome {
 };
 
 // Runs velmora-cli with `input` on its standard input; standard output goes to `outPath`
-// when given.
+// when given. `shellPrefix` runs before it in the same shell (ulimit).
 Outcome RunCli(const std::string& arguments, const std::string& input,
-               const std::string& outPath = {}) {
+               const std::string& outPath = {}, const std::string& shellPrefix = {}) {
     // CTest runs tests in parallel: every run gets files of its own.
     static int runs = 0;
     const std::string dir = testing::TempDir() + "velmora_cli_" + std::to_string(getpid()) + "_" +
@@ -32,8 +32,8 @@ Outcome RunCli(const std::string& arguments, const std::string& input,
     const std::string out = outPath.empty() ? dir + "_out.txt" : outPath;
     const std::string err = dir + "_err.txt";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command =
-        std::string(VELMORA_CLI) + " " + arguments + " <" + in + " >" + out + " 2>" + err;
+    const std::string command = shellPrefix + std::string(VELMORA_CLI) + " " + arguments + " <" +
+                                in + " >" + out + " 2>" + err;
     const int status = std::system(command.c_str());
     auto slurp = [](const std::string& path) {
         std::ifstream file(path, std::ios::binary);
@@ -152,17 +152,21 @@ TEST(DecodeCommandTest, ReadAndWriteFailuresExitWith5) {
         std::string input;
         std::string outPath;
         const char* message;
+        std::string shellPrefix;
     } cases[] = {
         {"directory as FILE", "decode --protocol Tazu_68 --model VT5100 " + testing::TempDir(), "",
-         "", "cannot read '"},
+         "", "cannot read '", ""},
         // One line: the failure shows only at the final flush.
         {"full disk, one line", "decode --protocol Tazu_68 --model VT5100", frame, "/dev/full",
-         "cannot write the output: No space left on device"},
+         "cannot write the output: No space left on device", ""},
         {"full disk, many lines", "decode --protocol Tazu_68 --model VT5100", many, "/dev/full",
-         "cannot write the output: No space left on device"},
+         "cannot write the output: No space left on device", ""},
+        // A file size limit fails the write instead of ending the program (SIGXFSZ).
+        {"file size limit", "decode --protocol Tazu_68 --model VT5100", many, "",
+         "cannot write the output: File too large", "ulimit -f 8; "},
     };
     for (const Case& c : cases) {
-        const Outcome o = RunCli(c.arguments, c.input, c.outPath);
+        const Outcome o = RunCli(c.arguments, c.input, c.outPath, c.shellPrefix);
         EXPECT_EQ(o.exitCode, 5) << c.name;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
         EXPECT_EQ(o.err.find("frames:"), std::string::npos) << c.name << ": " << o.err;
