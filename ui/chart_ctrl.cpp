@@ -62,8 +62,8 @@ void StoreExtremes(const double* y, int count, MeasurementRecord& record, int ax
     const auto [low, high] = std::minmax_element(y, y + count);
     record.min[axis] = *low;
     record.max[axis] = *high;
-    values = first ? QCPRange(*low, *high) : QCPRange(std::min(values.lower, *low),
-                                                        std::max(values.upper, *high));
+    values = first ? QCPRange(*low, *high)
+                   : QCPRange(std::min(values.lower, *low), std::max(values.upper, *high));
     first = false;
 }
 
@@ -182,7 +182,21 @@ QCPGraph* CChartCtrl::HeldSeries(int axis) const {
 void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
                                MeasurementRecord& record) {
     const int count = std::clamp(drawLength, 0, SampleStore::kHistory);
-    const double* x = store.xValues().data();
+    DrawSeries(
+        store.xValues().data(), count, [&](int axis) { return store.Newest(axis, count); }, record,
+        false);
+}
+
+void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) {
+    const int count = std::clamp(spectra.fftLength() / 2, 0, FrequencyEstimator::kAxisBins);
+    DrawSeries(
+        spectra.freqAxis().data(), count, [&](int axis) { return spectra.spectrum(axis).data(); },
+        record, true);
+}
+
+void CChartCtrl::DrawSeries(const double* x, int count,
+                            const std::function<const double*(int axis)>& valuesOf,
+                            MeasurementRecord& record, bool zeroMinimum) {
     SuspendRefresh();
     RemoveAllSeries();
     QVector<QCPGraphData> points(count);
@@ -192,39 +206,13 @@ void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
         if (!flags_.showAxis[axis]) {
             continue;
         }
-        const double* y = store.Newest(axis, count);
+        const double* y = valuesOf(axis);
         for (int i = 0; i < count; ++i) {
             points[i] = QCPGraphData(x[i], y[i]);
         }
         NewSeries(axis)->data()->set(points, true);
         StoreExtremes(y, count, record, axis, values, first);
-    }
-    if (!first) {
-        FitRange(QCPRange(x[0], x[count - 1]), values);
-    }
-    Refresh();
-    ResumeRefresh();
-}
-
-void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) {
-    const int count = std::clamp(spectra.fftLength() / 2, 0, FrequencyEstimator::kAxisBins);
-    const double* x = spectra.freqAxis().data();
-    SuspendRefresh();
-    RemoveAllSeries();
-    QVector<QCPGraphData> points(count);
-    QCPRange values;
-    bool first = true;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!flags_.showAxis[axis]) {
-            continue;
-        }
-        const double* y = spectra.spectrum(axis).data();
-        for (int i = 0; i < count; ++i) {
-            points[i] = QCPGraphData(x[i], y[i]);
-        }
-        NewSeries(axis)->data()->set(points, true);
-        if (count > 0) {
-            StoreExtremes(y, count, record, axis, values, first);
+        if (zeroMinimum && count > 0) {
             record.min[axis] = 0;
         }
     }

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "app/window_views.h"
@@ -67,6 +68,11 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     // Removes every series and the labels on them.
     void RemoveAllSeries();
     QCPGraph* NewSeries(int axis);
+    // One rebuild: `count` points over the keys `x` for each axis shown, their extremes
+    // into the record (the minimum as 0 when `zeroMinimum`), one replot.
+    void DrawSeries(const double* x, int count,
+                    const std::function<const double*(int axis)>& valuesOf,
+                    MeasurementRecord& record, bool zeroMinimum);
     void Refresh();
     void RestoreAutomaticRange();
     void FitRange(const QCPRange& keys, const QCPRange& values);
