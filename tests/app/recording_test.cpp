@@ -1,8 +1,6 @@
 // Recording from the window: Start/Stop, the unit header, Browse, every way of closing,
 // and a folder that cannot be written; the rows are counted against the frames the
 // virtual sensor sent.
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -20,6 +18,7 @@
 
 #include "app/control_ids.h"
 #include "app_fixture.h"
+#include "sim_process.h"
 
 namespace velmora::test {
 namespace {
@@ -63,19 +62,6 @@ std::vector<std::string> CsvLines(const QString& path, Reading reading = Reading
 
 // Bytes on the line not yet read by the program that has the device open (the input queue
 // is the terminal's, whichever descriptor asks); -1 when it cannot be asked.
-int UnreadBytes(const std::string& device) {
-    const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    int count = -1;
-    if (::ioctl(fd, FIONREAD, &count) != 0) {
-        count = -1;
-    }
-    ::close(fd);
-    return count;
-}
-
 size_t HeaderCount(const std::vector<std::string>& lines) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
         return line == kHeaderG || line == kHeaderMs2;
@@ -100,15 +86,6 @@ std::string SensorConfig(const std::string& link, const QString& dataPath) {
     return "[Config]\nLANGUAGE=EN\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\nPARITY=0\n"
            "PATH=" +
            dataPath.toStdString() + "\n[Ports]\nCOM1=" + link + "\n";
-}
-
-std::string LogTail(const SimPeer& sim, size_t count) {
-    const std::vector<std::string> lines = sim.LogLines();
-    std::string tail;
-    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
-        tail += lines[i] + "\n";
-    }
-    return tail;
 }
 
 QPushButton* Button(CVelmoraDlg& dlg, int id) {
@@ -148,7 +125,7 @@ class RecordingTest : public AppTest {
         EXPECT_EQ(published(), sent)
             << "frames the window took in, of those the sensor sent; miscount "
             << dlg.link().missCount << "; sensor log tail:\n"
-            << LogTail(*sim_, 12);
+            << simtest::LogTail(sim_->LogLines(), 12);
         return published();
     }
 
@@ -285,7 +262,7 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
     // The program has read what is on the line (it handles those bytes before the signal).
-    ASSERT_TRUE(WaitUntil([&] { return UnreadBytes(LinkPath("sensor")) == 0; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return simtest::UnreadBytes(LinkPath("sensor")) == 0; }, 30000));
     const size_t sent = sim_->Sent().size();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(10000));

@@ -263,6 +263,18 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class RecordTest : public testing::TestWithParam<RecordCase> {};
 
+// The index of the first row whose values (frequencies aside) differ, or the shorter size.
+size_t FirstDifference(const std::vector<std::string>& recorded,
+                       const std::vector<std::string>& sent) {
+    const auto a = WithoutFrequencies(recorded);
+    const auto b = WithoutFrequencies(sent);
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
 // Every frame the sensor sent becomes one row with the texts the window records; SIGTERM
 // writes out every row and ends with 0.
 TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
@@ -277,7 +289,12 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
     ASSERT_TRUE(sim.WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 150; },
                                milliseconds{10000}));
     ASSERT_TRUE(sim.Freeze());
-    std::this_thread::sleep_for(milliseconds{500});  // the last frames reach the recorder
+    // The recorder has read what is on the line: it handles those bytes before the signal.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (UnreadBytes(sim.link()) != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds{5});
+    }
+    ASSERT_EQ(UnreadBytes(sim.link()), 0);
     record.Signal(SIGTERM);
     EXPECT_EQ(record.WaitForExit(milliseconds{10000}), 0) << record.Err();
     kill(sim.pid(), SIGCONT);
@@ -285,7 +302,10 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
     const Recorded recorded = RecordedRows(out.File("data"));
     const std::vector<std::string> sent = DecodedSentFrames(sim.LogLines(), decoding, out);
     EXPECT_EQ(recorded.headers, 1u);
-    ASSERT_EQ(recorded.values.size(), sent.size()) << record.Err();
+    ASSERT_EQ(recorded.values.size(), sent.size())
+        << record.Err() << "first row that differs: " << FirstDifference(recorded.values, sent)
+        << "\nsensor log tail:\n"
+        << LogTail(sim.LogLines(), 12);
     EXPECT_EQ(WithoutFrequencies(recorded.values), WithoutFrequencies(sent));
     EXPECT_NE(record.Err().find(std::to_string(sent.size()) + " rows"), std::string::npos)
         << record.Err();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -119,6 +120,14 @@ size_t CountLines(const std::vector<std::string>& lines, const std::string& pref
     return count;
 }
 
+std::string LogTail(const std::vector<std::string>& lines, size_t count) {
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+        tail += lines[i] + "\n";
+    }
+    return tail;
+}
+
 ProgramProcess::ProgramProcess(const std::vector<std::string>& argv)
     : pid_(Spawn(argv, dir_.File("out"), dir_.File("err"))) {}
 
@@ -199,6 +208,19 @@ bool FreezeAtRest(pid_t pid) {
         std::this_thread::sleep_for(milliseconds(2));
     }
     return false;
+}
+
+int UnreadBytes(const std::string& link) {
+    const int fd = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    int count = -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0) {
+        count = -1;
+    }
+    ::close(fd);
+    return count;
 }
 
 SimProcess::SimProcess(const std::vector<std::string>& arguments, const std::string& link)

@@ -54,6 +54,10 @@ class ProgramProcess {
 // names has gone to the line and nothing more comes; SIGCONT continues it.
 bool FreezeAtRest(pid_t pid);
 
+// Bytes on the line that the program at the other end of the simulator's `link` has not
+// read yet; -1 when that cannot be told.
+int UnreadBytes(const std::string& link);
+
 // velmora-sim started for one test, with its link and log in a temporary folder.
 class SimProcess {
   public:
@@ -93,5 +97,7 @@ bool StartsWith(const std::string& text, const std::string& prefix);
 // The bytes of a log line "<event> 01 02 ...", after its event word(s) `prefix`.
 std::vector<uint8_t> LineBytes(const std::string& line, const std::string& prefix);
 size_t CountLines(const std::vector<std::string>& lines, const std::string& prefix);
+// The last `count` lines, one per line, for a failure message.
+std::string LogTail(const std::vector<std::string>& lines, size_t count);
 
 }  // namespace velmora::simtest
