@@ -262,7 +262,8 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     ASSERT_TRUE(WaitUntil([&] { return sim_->Sent().size() >= 300; }, 15000));
     ASSERT_TRUE(sim_->Freeze());
     // The program has read what is on the line (it handles those bytes before the signal).
-    ASSERT_TRUE(WaitUntil([&] { return simtest::UnreadBytes(LinkPath("sensor")) == 0; }, 30000));
+    ASSERT_TRUE(simtest::WaitUntilLineRead(LinkPath("sensor"), std::chrono::milliseconds(300),
+                                           std::chrono::milliseconds(30000)));
     const size_t sent = sim_->Sent().size();
     ::kill(static_cast<pid_t>(velmora.processId()), SIGTERM);
     ASSERT_TRUE(velmora.waitForFinished(10000));

@@ -2,6 +2,7 @@
 // the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -263,20 +264,20 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 
 class RecordTest : public testing::TestWithParam<RecordCase> {};
 
-// The index of the first row whose values (frequencies aside) differ, or the shorter size.
-size_t FirstDifference(const std::vector<std::string>& recorded,
-                       const std::vector<std::string>& sent) {
-    const auto a = WithoutFrequencies(recorded);
-    const auto b = WithoutFrequencies(sent);
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
+// The frames the sensor sent after the first request it received.
+size_t FramesAfterFirstRequest(const std::vector<std::string>& log) {
+    const auto request = std::find_if(
+        log.begin(), log.end(), [](const std::string& line) { return StartsWith(line, "rx "); });
+    return request == log.end() ? 0 : CountLines({request, log.end()}, "tx ");
 }
 
-// Every frame the sensor sent becomes one row with the texts the window records; SIGTERM
-// writes out every row and ends with 0.
+std::string LogHead(const std::vector<std::string>& lines, size_t count) {
+    return LogTail(
+        {lines.begin(), lines.begin() + static_cast<long>(std::min(count, lines.size()))}, count);
+}
+
+// Every frame the sensor sent to the recorder becomes one row with the texts the window
+// records; SIGTERM writes out every row and ends with 0.
 TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
     const RecordCase& c = GetParam();
     SimProcess sim(Cat(c.sim, c.sensor));
@@ -290,25 +291,28 @@ TEST_P(RecordTest, RowsEqualTheFramesSentAndSigtermWritesThemOut) {
                                milliseconds{10000}));
     ASSERT_TRUE(sim.Freeze());
     // The recorder has read what is on the line: it handles those bytes before the signal.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (UnreadBytes(sim.link()) != 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds{5});
-    }
-    ASSERT_EQ(UnreadBytes(sim.link()), 0);
+    ASSERT_TRUE(WaitUntilLineRead(sim.link(), milliseconds{300}, milliseconds{30000}));
+    // What the sensor sent so far; once it runs again it answers requests still queued,
+    // after the recorder has gone.
+    const std::vector<std::string> log = sim.LogLines();
     record.Signal(SIGTERM);
     EXPECT_EQ(record.WaitForExit(milliseconds{10000}), 0) << record.Err();
     kill(sim.pid(), SIGCONT);
 
     const Recorded recorded = RecordedRows(out.File("data"));
-    const std::vector<std::string> sent = DecodedSentFrames(sim.LogLines(), decoding, out);
+    const std::vector<std::string> sent = DecodedSentFrames(log, decoding, out);
     EXPECT_EQ(recorded.headers, 1u);
-    ASSERT_EQ(recorded.values.size(), sent.size())
-        << record.Err() << "first row that differs: " << FirstDifference(recorded.values, sent)
-        << "\nsensor log tail:\n"
-        << LogTail(sim.LogLines(), 12);
-    EXPECT_EQ(WithoutFrequencies(recorded.values), WithoutFrequencies(sent));
-    EXPECT_NE(record.Err().find(std::to_string(sent.size()) + " rows"), std::string::npos)
-        << record.Err();
+    // Opening the port clears what came before, and a streaming sensor's first frames may
+    // fall into that: the rows are the frames sent from some point on, and every frame
+    // sent after the recorder's first request is among them.
+    const size_t rows = recorded.values.size();
+    const std::string context = record.Err() + "sensor log head:\n" + LogHead(log, 12) +
+                                "sensor log tail:\n" + LogTail(log, 12);
+    ASSERT_GE(rows, FramesAfterFirstRequest(log)) << context;
+    ASSERT_LE(rows, sent.size()) << context;
+    const std::vector<std::string> expected(sent.end() - static_cast<long>(rows), sent.end());
+    EXPECT_EQ(WithoutFrequencies(recorded.values), WithoutFrequencies(expected)) << context;
+    EXPECT_NE(record.Err().find(std::to_string(rows) + " rows"), std::string::npos) << record.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RecordTest,

@@ -223,6 +223,21 @@ int UnreadBytes(const std::string& link) {
     return count;
 }
 
+bool WaitUntilLineRead(const std::string& link, milliseconds quiet, milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto emptySince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (UnreadBytes(link) != 0) {
+            emptySince = now;
+        } else if (now - emptySince >= quiet) {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds{5});
+    }
+    return false;
+}
+
 SimProcess::SimProcess(const std::vector<std::string>& arguments, const std::string& link)
     : link_(link.empty() ? dir_.File("sensor") : link), logPath_(dir_.File("sim.log")) {
     std::vector<std::string> argv{SimPath(), "--link", link_, "--log", logPath_};

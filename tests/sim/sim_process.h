@@ -57,6 +57,10 @@ bool FreezeAtRest(pid_t pid);
 // Bytes on the line that the program at the other end of the simulator's `link` has not
 // read yet; -1 when that cannot be told.
 int UnreadBytes(const std::string& link);
+// Waits until that program has read the line and it stayed empty for `quiet`: bytes the
+// simulator wrote last may still be on their way through the kernel when the line first
+// reads empty. False after `timeout`.
+bool WaitUntilLineRead(const std::string& link, milliseconds quiet, milliseconds timeout);
 
 // velmora-sim started for one test, with its link and log in a temporary folder.
 class SimProcess {
