@@ -236,7 +236,8 @@ TEST_F(RecordingTest, ButtonsDoNothingOnceClosingHasBegun) {
     chooseFolder_ = [](const QString&) { return QString(); };
     CVelmoraDlg& dlg = OpenStreaming(100);
     Button(dlg, kCtlStartStop)->click();
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(dlg.recordFilePath()) >= 5; }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return RowCount(dlg.recordFilePath(), Reading::WhileWriting) >= 5; }, 10000));
     // The sensor has taken in the window's probe at opening (under load it may read it
     // late), so that a request counted later was sent after closing began.
     ASSERT_TRUE(WaitUntil([&] { return sim_->ReceivedCount() >= 1; }, 10000));
