@@ -81,6 +81,33 @@ void BM_Tazu68Frame58Bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_Tazu68Frame58Bytes);
 
+// The 21 texts of one measurement, as made for every frame while recording.
+void BM_FormatValueTexts(benchmark::State& state) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-20, 20);
+    std::vector<MeasurementRecord> records(64);
+    for (auto& record : records) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            record.acc[axis] = value(random);
+            record.fre[axis] = 100 + value(random);
+            record.vel[axis] = value(random) / 100;
+            record.disp[axis] = value(random) / 1000;
+            record.dc[axis] = value(random);
+            record.ac[axis] = value(random);
+            record.vp[axis] = value(random);
+        }
+    }
+    ValueTexts texts;
+    for (auto _ : state) {
+        for (const auto& record : records) {
+            texts.Format(record, FreSource::Device);
+            benchmark::DoNotOptimize(texts);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * records.size());
+}
+BENCHMARK(BM_FormatValueTexts);
+
 SampleStore NoisySines() {
     SampleStore store;
     std::mt19937 random(3);

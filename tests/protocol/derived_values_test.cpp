@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <random>
 
 #include "protocol/frequency_estimator.h"
@@ -159,6 +160,40 @@ TEST(ValueTextsTest, FormatsInColumnOrder) {
     m.PublishMeasurement();
     EXPECT_EQ(m.Texts()[3], "25.000");
     EXPECT_EQ(m.sampleStore.Newest(0, 2)[0], 1.5);
+}
+
+// The quick conversion must give printf's text for every value, ties and boundaries
+// included (it falls back to the general one where it cannot be sure).
+TEST(ValueTextsTest, FixedTextsMatchPrintf) {
+    auto printfText = [](double value, int precision) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.*f", precision, value);
+        return std::string(text);
+    };
+    const double edges[] = {0.0,       -0.0,        0.0625,   -0.0625,    0.0005,
+                            0.0015,    2.5,         0.1,      -0.0000004, 0.0000005,
+                            0.0000015, 1e-300,      999.9995, -999.9995,  9.9999995,
+                            123456.0,  2147.483647, 1e14,     1e15 + 0.5, 4503599627370495.5,
+                            1e22,      -1e22};
+    for (const double value : edges) {
+        for (const int precision : {0, 3, 6}) {
+            EXPECT_EQ(FormatFixed(value, precision), printfText(value, precision))
+                << value << " %." << precision << "f";
+        }
+    }
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-8, 15);
+    for (int i = 0; i < 200000; ++i) {
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        const int precision = i % 2 == 0 ? 3 : 6;
+        ASSERT_EQ(FormatFixed(value, precision), printfText(value, precision)) << value;
+    }
+    // Decimal ties as a sensor's fixed-point values make them: 1/2^k steps.
+    for (int i = -40000; i <= 40000; ++i) {
+        const double value = i / 4096.0;
+        ASSERT_EQ(FormatFixed(value, 3), printfText(value, 3)) << value;
+    }
 }
 
 TEST(TrafficLogTest, TransmitLineAndFlushLimit) {
