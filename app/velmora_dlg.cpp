@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -208,7 +207,7 @@ void CVelmoraDlg::StartRateTimer() {
 }
 
 void CVelmoraDlg::LimitTrafficBox() {
-    if (auto* box = qobject_cast<QPlainTextEdit*>(Control(kCtlTrafficBox))) {
+    if (auto* box = qobject_cast<TrafficView*>(Control(kCtlTrafficBox))) {
         logBox_.Attach(box);
     }
 }

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -24,6 +23,7 @@
 #include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
+#include "serial/traffic_view.h"
 #include "ui/window_art.h"
 
 namespace velmora {
@@ -85,11 +85,9 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
         case ControlKind::Edit:
             return new QLineEdit(parent);
         case ControlKind::MultiEdit: {
-            auto* edit = new QPlainTextEdit(parent);
-            edit->setReadOnly(true);
-            edit->setUndoRedoEnabled(false);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            return edit;
+            auto* view = new TrafficView(parent);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            return view;
         }
     }
     return nullptr;

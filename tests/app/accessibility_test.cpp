@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -16,6 +15,7 @@
 #include "app/control_ids.h"
 #include "app/velmora_app.h"
 #include "app_fixture.h"
+#include "serial/traffic_view.h"
 #include "ui/bmp_button.h"
 
 namespace velmora::test {
@@ -25,7 +25,7 @@ namespace {
 bool IsControl(QWidget* widget) {
     return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
            qobject_cast<QLineEdit*>(widget) || qobject_cast<QSlider*>(widget) ||
-           qobject_cast<QTableWidget*>(widget) || qobject_cast<QPlainTextEdit*>(widget);
+           qobject_cast<QTableWidget*>(widget) || qobject_cast<TrafficView*>(widget);
 }
 
 void ToggleByAccessibility(QWidget* widget) {

@@ -1,17 +1,15 @@
 // The traffic box's 65,535-character rule.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-
 #include "serial/log_box.h"
 
 namespace velmora {
 namespace {
 
 TEST(LogBoxTest, AppendsUntilFullThenStartsOver) {
-    QPlainTextEdit edit;
+    TrafficView view;
     LogBox box;
-    box.Attach(&edit);
+    box.Attach(&view);
     TrafficLog log;
     box.Flush(log);
     EXPECT_EQ(box.Text(), "");  // no traffic: untouched
@@ -19,7 +17,7 @@ TEST(LogBoxTest, AppendsUntilFullThenStartsOver) {
     log.LogTransmit(frame, sizeof frame);
     box.Flush(log);
     EXPECT_EQ(box.Text(), "Tx: 01 03 00 00 00 18 45 c0 \r\n");
-    EXPECT_EQ(edit.toPlainText().toStdString(), "Tx: 01 03 00 00 00 18 45 c0 \n");
+    EXPECT_EQ(view.toPlainText().toStdString(), "Tx: 01 03 00 00 00 18 45 c0 \n");
     EXPECT_TRUE(log.Empty());
 
     // 65,000 characters in the box and 2,000 pending: only 535 go in; the next flush

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
