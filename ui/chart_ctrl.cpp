@@ -76,12 +76,13 @@ void DrawRaisedEdge(QPainter& painter, const QRect& rect, const QPalette& palett
 
 CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListener_(this) {
     // Lines without antialiasing and without sorting. Point labels sit above the series;
-    // the cursors go on the topmost layer, which has a buffer of its own, so that moving
-    // them redraws only them. Two buffers in all keep each paint cheap.
+    // the cursors go on the topmost layer, which has a buffer of its own while a cursor is
+    // shown, so that moving them redraws only them.
     setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeItems);
     setPlottingHints(QCP::phCacheLabels);
     addLayer(QStringLiteral("labels"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
     cursorLayer_ = layer(QStringLiteral("overlay"));
+    UpdateCursorLayerMode();
     // The chart paints every pixel of itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionRectMode(QCP::srmZoom);
@@ -275,6 +276,7 @@ void CChartCtrl::ToggleCrossHair() {
         flags_.crossHairOff = true;
         crossHair_.reset();
     }
+    UpdateCursorLayerMode();
     UpdatePointerShape(mapFromGlobal(QCursor::pos()));
     Refresh();
     ResumeRefresh();
@@ -311,9 +313,17 @@ bool CChartCtrl::SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
         }
         ruler.reset();
     }
+    UpdateCursorLayerMode();
     Refresh();
     ResumeRefresh();
     return on;
+}
+
+// Without a cursor the whole chart is one buffer: every paint then copies one picture
+// instead of blending a second, empty one over it.
+void CChartCtrl::UpdateCursorLayerMode() {
+    const bool anyCursor = crossHair_ || xRuler_ || yRuler_;
+    cursorLayer_->setMode(anyCursor ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
 }
 
 void CChartCtrl::ToggleBottomAxis() {

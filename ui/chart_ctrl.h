@@ -80,6 +80,7 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void UpdatePointerShape(const QPointF& position);
     CChartDragLineCursor* RulerNear(const QPointF& position) const;
     // Creates the ruler at `position` with its listener, or removes it; true when it is on.
+    void UpdateCursorLayerMode();
     bool SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
                      CChartDragLineCursor::Orientation orientation, double position,
                      CCustomCursorListener& listener);
