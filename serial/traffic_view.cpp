@@ -111,7 +111,23 @@ qreal TrafficView::WidthOf(size_t begin, size_t end) const {
     return width;
 }
 
+const QStaticText& TrafficView::RowText(size_t begin, size_t end) {
+    static constexpr size_t kKept = 512;
+    if (rowTexts_.size() >= kKept) {
+        rowTexts_.clear();
+    }
+    auto [entry, added] = rowTexts_.try_emplace(text_.substr(begin, end - begin));
+    if (added) {
+        entry->second.setTextFormat(Qt::PlainText);
+        entry->second.setText(
+            QString::fromLatin1(entry->first.data(), static_cast<qsizetype>(entry->first.size())));
+        entry->second.prepare(QTransform(), font());
+    }
+    return entry->second;
+}
+
 void TrafficView::Relayout() {
+    rowTexts_.clear();
     const QFontMetricsF metrics(font());
     for (size_t c = 0; c < advances_.size(); ++c) {
         advances_[c] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
@@ -215,7 +231,8 @@ void TrafficView::paintEvent(QPaintEvent*) {
         const size_t from = std::max<size_t>(selectionBegin, row.start);
         const size_t to = std::min(selectionEnd, rowEnd);
         if (from >= to) {
-            draw(kMargin, baseline, row.start, rowEnd);
+            painter.drawStaticText(QPointF(kMargin, static_cast<qreal>(y)),
+                                   RowText(row.start, rowEnd));
             continue;
         }
         const qreal x0 = kMargin + WidthOf(row.start, from);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QStaticText>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -59,6 +61,7 @@ class TrafficView : public QAbstractScrollArea {
     int FullRowsInSight() const;
     qreal Advance(char c) const { return advances_[static_cast<unsigned char>(c)]; }
     qreal WidthOf(size_t begin, size_t end) const;
+    const QStaticText& RowText(size_t begin, size_t end);
     size_t PositionAt(QPoint point) const;
     void SelectTo(size_t position);
     void SetSelection(size_t anchor, size_t cursor);
@@ -70,6 +73,8 @@ class TrafficView : public QAbstractScrollArea {
     size_t lastLineStart_ = 0;  // the last line may still grow with the next text
     std::array<qreal, 256> advances_{};
     qreal wrapWidth_ = 0;
+    // Laid-out rows by their text: a sensor's rows repeat, so a paint seldom shapes text.
+    std::unordered_map<std::string, QStaticText> rowTexts_;
     size_t anchor_ = 0;
     size_t cursor_ = 0;
 };
