@@ -10,6 +10,7 @@
 #include "protocol/measurement_record.h"
 #include "protocol/sample_store.h"
 #include "ui/chart_model.h"
+#include "ui/line_series.h"
 #include "ui/value_list_model.h"
 
 namespace velmora {
@@ -159,7 +160,7 @@ void CChartCtrl::RemoveAllSeries() {
 }
 
 QCPGraph* CChartCtrl::NewSeries(int axis) {
-    QCPGraph* series = addGraph(xAxis, yAxis);
+    QCPGraph* series = new LineSeries(xAxis, yAxis);
     series->setPen(QPen(kSeriesColours[axis], 1));
     series->setAntialiased(false);
     series->setSelectable(QCP::stNone);
