@@ -16,6 +16,7 @@
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
+#include "serial/traffic_view.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
 #include "ui/compact_style.h"
@@ -23,7 +24,6 @@
 #include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
-#include "serial/traffic_view.h"
 #include "ui/window_art.h"
 
 namespace velmora {
