@@ -169,6 +169,19 @@ QCPGraph* CChartCtrl::NewSeries(int axis) {
     return series;
 }
 
+bool CChartCtrl::HoldsShownSeries() const {
+    int shown = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (flags_.showAxis[axis]) {
+            if (shown >= graphCount() || HeldSeries(axis) != graph(shown)) {
+                return false;
+            }
+            ++shown;
+        }
+    }
+    return shown > 0 && graphCount() == shown;
+}
+
 QCPGraph* CChartCtrl::HeldSeries(int axis) const {
     if (seriesIds_[axis] == 0) {
         return nullptr;
@@ -200,7 +213,14 @@ void CChartCtrl::DrawSeries(const double* x, int count,
                             const std::function<const double*(int axis)>& valuesOf,
                             MeasurementRecord& record, bool zeroMinimum) {
     SuspendRefresh();
-    RemoveAllSeries();
+    // The series of the last rebuild take the new points when they are still the shown
+    // ones, in order; otherwise the chart starts over with new series.
+    const bool keepSeries = HoldsShownSeries();
+    if (keepSeries) {
+        pointLabelListener_.Forget();
+    } else {
+        RemoveAllSeries();
+    }
     QVector<QCPGraphData> points(count);
     QCPRange values;
     bool first = true;
@@ -212,7 +232,8 @@ void CChartCtrl::DrawSeries(const double* x, int count,
         for (int i = 0; i < count; ++i) {
             points[i] = QCPGraphData(x[i], y[i]);
         }
-        NewSeries(axis)->data()->set(points, true);
+        QCPGraph* series = keepSeries ? HeldSeries(axis) : NewSeries(axis);
+        series->data()->set(points, true);
         StoreExtremes(y, count, record, axis, values, first);
         if (zeroMinimum && count > 0) {
             record.min[axis] = 0;

@@ -49,6 +49,8 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     // The series the chart holds for an axis, or nullptr when it was never drawn or has
     // been removed since.
     QCPGraph* HeldSeries(int axis) const;
+    // The chart holds exactly the shown axes' series, in axis order.
+    bool HoldsShownSeries() const;
     const CChartCrossHairCursor* crossHair() const { return crossHair_.get(); }
     const CChartDragLineCursor* xRuler() const { return xRuler_.get(); }
     const CChartDragLineCursor* yRuler() const { return yRuler_.get(); }
