@@ -212,5 +212,28 @@ TEST(TrafficLogTest, TransmitLineAndFlushLimit) {
     EXPECT_EQ(FlushIntoLogBox("old", ""), "old");
 }
 
+// Logging stops once the box's worth is pending; what the box then takes is the same.
+TEST(TrafficLogTest, StopsAtWhatTheBoxCanTake) {
+    TrafficLog log;
+    std::string everything;
+    const uint8_t request[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x18, 0x45, 0xC0};
+    for (int i = 0; i < 3000; ++i) {  // 90,000 characters logged
+        log.LogTransmit(request, sizeof request);
+        log.LogFrameStart(0x01);
+        log.LogByte(0x83);
+        log.LogLineEnd();
+        everything += "Tx: 01 03 00 00 00 18 45 c0 \r\nRx: 01 83 \r\n";
+    }
+    const std::string pending = log.Take();
+    EXPECT_GE(pending.size(), kLogBoxLimit);
+    EXPECT_LT(pending.size(), kLogBoxLimit + 30);
+    for (const std::string& box :
+         {std::string(), std::string(1000, 'a'), std::string(65535, 'a')}) {
+        EXPECT_EQ(FlushIntoLogBox(box, pending), FlushIntoLogBox(box, everything)) << box.size();
+    }
+    log.LogByte(0x01);  // taken: logging goes on
+    EXPECT_EQ(log.Take(), "01 ");
+}
+
 }  // namespace
 }  // namespace velmora
