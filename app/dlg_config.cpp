@@ -110,7 +110,7 @@ void CVelmoraDlg::OnSetOutputRate() {
     }
     if (plan.pollPeriodMs > 0) {
         // Answer-output: the rate is the tool's own polling rate.
-        shared_.pollPeriodMs = static_cast<uint8_t>(plan.pollPeriodMs);
+        shared_.pollPeriodMs = plan.pollPeriodMs;
         ResumeWorker();
         pollingActive_ = true;
     }
