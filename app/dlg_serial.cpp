@@ -3,9 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
-#include <QSerialPortInfo>
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
@@ -21,14 +19,6 @@ const QString kMessageCaption = QStringLiteral("Message");
 
 QString PortKey(int number) {
     return QStringLiteral("COM%1").arg(number);
-}
-
-QStringList SystemSerialPorts() {
-    QStringList devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        devices << info.systemLocation();
-    }
-    return devices;
 }
 
 int ListIndex(const QComboBox* combo) {
@@ -69,15 +59,14 @@ QString CVelmoraDlg::DevicePathOfPort(int number) const {
 
 bool CVelmoraDlg::SelectSavedPort() {
     QComboBox* ports = Combo(kCtlPort);
-    PortNumbering numbering;
-    numbering.stored = StoredPorts(settings_.Section(kPortsSection));
-    numbering.store = [this](int number, const QString& path) {
-        settings_.SetString(PortKey(number), path, kPortsSection);
-    };
-    numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
-    const QStringList devices = options_.systemPorts ? options_.systemPorts() : SystemSerialPorts();
-    const std::vector<PortEntry> entries = NumberPorts(devices, numbering);
-    portPaths_ = numbering.stored;
+    const QStringList devices =
+        options_.systemPorts ? options_.systemPorts() : SystemSerialDevices();
+    const std::vector<PortEntry> entries = ListSerialPorts(
+        settings_.Section(kPortsSection), devices,
+        [this](int number, const QString& path) {
+            settings_.SetString(PortKey(number), path, kPortsSection);
+        },
+        &portPaths_);
 
     if (ports != nullptr) {
         ports->clear();

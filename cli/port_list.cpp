@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QSettings>
 
 #include "serial/port_numbering.h"
@@ -11,23 +10,17 @@
 namespace velmora {
 
 std::vector<std::string> WindowPorts(const std::string& settingsPath) {
-    PortNumbering numbering;
+    std::map<QString, QString> section;
     if (QFileInfo(QString::fromStdString(settingsPath)).isFile()) {
         QSettings settings(QString::fromStdString(settingsPath), QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("Ports"));
-        std::map<QString, QString> section;
         for (const QString& key : settings.childKeys()) {
             section[key] = settings.value(key).toString();
         }
-        numbering.stored = StoredPorts(section);
     }
-    numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
-    QStringList devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        devices << info.systemLocation();
-    }
+    // Only read: the window keeps the numbering.
     std::vector<std::string> ports;
-    for (const PortEntry& entry : NumberPorts(devices, numbering)) {
+    for (const PortEntry& entry : ListSerialPorts(section, SystemSerialDevices(), {})) {
         ports.push_back(entry.path.toStdString());
     }
     return ports;

@@ -12,6 +12,7 @@
 #include "port_list.h"
 #include "protocol/frame_search.h"
 #include "protocol/rate_meter.h"
+#include "protocol/reply_layouts.h"
 #include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
 #include "scan_plan.h"
@@ -139,29 +140,16 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
 // replies only tell the group: 24 registers of values come from a "VT5300" or "VT5400",
 // the short 24-bit layout from a "VT5100" or "VT5200".
 std::optional<std::string> GuessModel(const FoundFrame& frame) {
-    if (frame.protocolIndex == kTazu68) {
-        switch (frame.size) {
-            case 13:
-                return "VT5100";
-            case 16:
-                return "VT5200";
-            case 45:
-            case 57:
-                return "VT5300";
-            default:
-                return "VT5400";
-        }
-    }
     if (frame.exception) {
         return std::nullopt;
     }
-    if (frame.size == 48 || frame.size == 44 || frame.size == 56) {
-        return "VT5300/VT5400";
+    const ReplyLength* reply = frame.protocolIndex == kTazu68
+                                   ? FindReply(kTazu68Replies, frame.size)
+                                   : FindReply(kModbusReplies, frame.size);
+    if (reply == nullptr) {
+        return std::nullopt;
     }
-    if (frame.size == 9 || frame.size == 12) {
-        return "VT5100/VT5200";
-    }
-    return std::nullopt;
+    return std::string(reply->modelGroup);
 }
 
 bool SameSensor(const FoundFrame& frame, int protocol, int address) {

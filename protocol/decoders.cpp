@@ -1,5 +1,6 @@
 #include "decoders.h"
 
+#include "reply_layouts.h"
 #include "sensor_types.h"
 
 namespace velmora {
@@ -139,10 +140,11 @@ bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
         return DecodeBasicReply(frame, frameLength, protocolIndex, unitIsG, record, freSource);
     }
     static constexpr size_t kAccOffsets[3] = {3, 7, 11};
-    const uint8_t byteCount = frame[2];
     const bool vt5300 = modelIndex == kVT5300;
-    switch (byteCount) {
-        case 48:
+    const ReplyLength* reply = FindReply(kModbusReplies, frame[2]);
+    const ReplyLayout layout = reply != nullptr ? reply->layout : ReplyLayout::Acc32;
+    switch (layout) {
+        case ReplyLayout::BlockALead:
             // The first four data bytes precede the block.
             DecodeBlockA(frame + 7, false, unitIsG, record);
             if (vt5300) {
@@ -153,17 +155,15 @@ bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
                 }
             }
             break;
-        case 44:
-        case 56: {
-            const bool withExtension = byteCount == 56;
+        case ReplyLayout::BlockAorB:
             if (vt5300) {
-                DecodeBlockB(frame + 3, withExtension, unitIsG, record);
+                DecodeBlockB(frame + 3, reply->extension, unitIsG, record);
             } else {
-                DecodeBlockA(frame + 3, withExtension, unitIsG, record);
+                DecodeBlockA(frame + 3, reply->extension, unitIsG, record);
             }
             break;
-        }
         default:
+            // Any other byte count: the three accelerations at the front.
             DecodeAccelerationOnly(frame, kAccOffsets, vt5300 ? 0.001 : 0.000001, unitIsG, record);
             freSource = FreSource::Estimate;
             return true;
@@ -175,27 +175,29 @@ bool DecodeModbusReply(const uint8_t* frame, size_t frameLength, int modelIndex,
 void DecodeTazu68Frame(const uint8_t* frame, bool unitIsG, MeasurementRecord& record,
                        FreSource& freSource) {
     const uint8_t* data = frame + 4;
-    switch (frame[1]) {
-        case 13:
+    const ReplyLength* reply = FindReply(kTazu68Replies, frame[1]);
+    if (reply == nullptr) {
+        return;
+    }
+    switch (reply->layout) {
+        case ReplyLayout::Bcd:
             for (int axis = 0; axis < 3; ++axis) {
                 record.acc[axis] = Bcd3(data + 3 * axis, unitIsG);
             }
             freSource = FreSource::Estimate;
             break;
-        case 16: {
+        case ReplyLayout::Acc32: {
             static constexpr size_t kAccOffsets[3] = {4, 8, 12};
             DecodeAccelerationOnly(frame, kAccOffsets, 0.000001, unitIsG, record);
             freSource = FreSource::Estimate;
             break;
         }
-        case 45:
-        case 57:
-            DecodeBlockC(data, frame[1] == 57, unitIsG, record);
+        case ReplyLayout::BlockC:
+            DecodeBlockC(data, reply->extension, unitIsG, record);
             freSource = FreSource::Device;
             break;
-        case 48:
-        case 60:
-            DecodeBlockA(data, frame[1] == 60, unitIsG, record);
+        case ReplyLayout::BlockA:
+            DecodeBlockA(data, reply->extension, unitIsG, record);
             freSource = FreSource::Device;
             break;
         default:

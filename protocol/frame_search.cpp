@@ -4,6 +4,7 @@
 
 #include "crc16.h"
 #include "receivers.h"
+#include "reply_layouts.h"
 #include "sensor_types.h"
 #include "tazu68_frames.h"
 
@@ -12,20 +13,6 @@ namespace {
 
 constexpr uint8_t kModbusException = 0x80;
 constexpr size_t kModbusExceptionLength = 5;
-
-bool IsTazu68DataLength(uint8_t length) {
-    switch (length) {
-        case 13:
-        case 16:
-        case 45:
-        case 48:
-        case 57:
-        case 60:
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool IsReadFunction(uint8_t code) {
     const uint8_t function = code & ~kModbusException;
@@ -98,7 +85,8 @@ std::vector<FoundFrame> FindFrames(const uint8_t* bytes, size_t count) {
         if (bytes[at] == kTazu68Header) {
             const size_t end = attempt->Run<Tazu68Receiver>(bytes, count, at, 0);
             const ReceiveLink& link = attempt->link();
-            if (end != 0 && attempt->Checked() && IsTazu68DataLength(link.rxBuffer[1])) {
+            if (end != 0 && attempt->Checked() &&
+                FindReply(kTazu68Replies, link.rxBuffer[1]) != nullptr) {
                 found.push_back(
                     {kTazu68, link.rxBuffer[2], link.rxBuffer[3], link.rxBuffer[1], false, end});
                 at = end;

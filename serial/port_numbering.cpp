@@ -1,6 +1,8 @@
 #include "port_numbering.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 #include <set>
 
 namespace velmora {
@@ -59,6 +61,29 @@ std::vector<PortEntry> NumberPorts(const QStringList& systemDevices, PortNumberi
     std::vector<PortEntry> entries;
     for (const auto& [number, path] : result) {
         entries.push_back({number, path});
+    }
+    return entries;
+}
+
+QStringList SystemSerialDevices() {
+    QStringList devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        devices << info.systemLocation();
+    }
+    return devices;
+}
+
+std::vector<PortEntry> ListSerialPorts(const std::map<QString, QString>& portsSection,
+                                       const QStringList& systemDevices,
+                                       std::function<void(int, const QString&)> store,
+                                       std::map<int, QString>* numbers) {
+    PortNumbering numbering;
+    numbering.stored = StoredPorts(portsSection);
+    numbering.store = std::move(store);
+    numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
+    std::vector<PortEntry> entries = NumberPorts(systemDevices, numbering);
+    if (numbers != nullptr) {
+        *numbers = std::move(numbering.stored);
     }
     return entries;
 }

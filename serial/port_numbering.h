@@ -28,6 +28,17 @@ struct PortNumbering {
 };
 std::vector<PortEntry> NumberPorts(const QStringList& systemDevices, PortNumbering& numbering);
 
+// The serial devices the system lists (Qt SerialPort's list).
+QStringList SystemSerialDevices();
+
+// The ports the window lists: the system's devices and the "Ports" section's entries whose
+// path exists, numbered as NumberPorts does. `store` (may be empty) writes each new number;
+// `numbers` (may be null) gets the numbering in force afterwards.
+std::vector<PortEntry> ListSerialPorts(const std::map<QString, QString>& portsSection,
+                                       const QStringList& systemDevices,
+                                       std::function<void(int, const QString&)> store,
+                                       std::map<int, QString>* numbers = nullptr);
+
 // The entries of a "Ports" section that name a device: keys "COM<n>", n from 1 to 199,
 // with a path.
 std::map<int, QString> StoredPorts(const std::map<QString, QString>& section);
