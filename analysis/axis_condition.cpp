@@ -21,11 +21,11 @@ AxisCondition ConditionAnalyzer::Analyze(const double* samples, size_t count, do
         condition.status = VelocityStatus::RateTooLow;
         return condition;
     }
-    const size_t length = static_cast<size_t>(std::lround(rate));
-    if (count < length) {
+    if (rate >= static_cast<double>(count) + 0.5) {
         condition.status = VelocityStatus::NotEnoughSamples;
         return condition;
     }
+    const size_t length = static_cast<size_t>(std::lround(rate));
     const double* second = samples + (count - length);
     condition.samples = length;
 

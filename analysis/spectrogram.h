@@ -29,9 +29,14 @@ struct Spectrogram {
     double At(size_t segment, size_t bin) const { return values[segment * bins + bin]; }
 };
 
-// Empty (no segments) for fewer samples than one segment of one sample or a rate that is
-// not a positive number.
+// At most this many values (256 MiB): a finer map than that is drawn no better.
+inline constexpr size_t kSpectrogramMaxValues = size_t{1} << 25;
+
+// Empty (no segments) for no samples or a rate that is not a positive number. When the
+// segments asked for would give more than maxValues values, the segments are spaced
+// further apart (timeStep grows) until they fit.
 Spectrogram MakeSpectrogram(const double* samples, size_t count, double rate,
-                            const SegmentOptions& options, Scaling scaling);
+                            const SegmentOptions& options, Scaling scaling,
+                            size_t maxValues = kSpectrogramMaxValues);
 
 }  // namespace velmora
