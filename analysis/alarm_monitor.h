@@ -27,7 +27,7 @@ struct AlarmLimits {
 // Alert at the profile's B/C boundary, danger at C/D, 10 % hysteresis, 5 s.
 AlarmLimits DefaultAlarmLimits(const SeverityProfile& profile);
 // Why the limits cannot be used as given ("" when they can): for settings and options.
-std::string AlarmLimitsError(const AlarmLimits& limits);
+[[nodiscard]] std::string AlarmLimitsError(const AlarmLimits& limits);
 
 struct AlarmEvent {
     enum class Kind { Raised, Cleared };
@@ -53,7 +53,7 @@ class AlarmMonitor {
 
     // The value of one axis for the second ending at `time` (seconds, any origin);
     // returns the events it caused, raises in rising order, clears in falling order.
-    std::vector<AlarmEvent> Feed(int axis, double time, std::optional<double> value);
+    [[nodiscard]] std::vector<AlarmEvent> Feed(int axis, double time, std::optional<double> value);
 
     AlarmLevel Level(int axis) const;
     // The highest level raised on any axis.

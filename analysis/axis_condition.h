@@ -46,7 +46,7 @@ class ConditionAnalyzer {
 
     // samples: the newest `count` samples of the axis, oldest first; rate: the measured
     // output rate in Hz.
-    AxisCondition Analyze(const double* samples, size_t count, double rate);
+    [[nodiscard]] AxisCondition Analyze(const double* samples, size_t count, double rate);
 
   private:
     std::unique_ptr<SegmentPower> segmentPower_;

@@ -15,13 +15,15 @@ struct MinMax {
 // `columns` columns over the rows of a series: column c covers rows
 // [c * count / columns, (c + 1) * count / columns), and at least the first of them, so
 // with fewer rows than columns a row spans several columns. Nothing for no rows.
-std::vector<MinMax> MinMaxEnvelope(const double* values, size_t count, size_t columns);
+[[nodiscard]] std::vector<MinMax> MinMaxEnvelope(const double* values, size_t count,
+                                                 size_t columns);
 
 // `columns` columns over the time span [from, to): column c covers times
 // [from + c * w, from + (c + 1) * w), w = (to - from) / columns. `times` ascend; rows
 // outside the span are left out. A column no row falls into stays NaN, so gaps in the
 // recording stay gaps.
-std::vector<MinMax> MinMaxEnvelopeOverTime(const double* times, const double* values, size_t count,
-                                           double from, double to, size_t columns);
+[[nodiscard]] std::vector<MinMax> MinMaxEnvelopeOverTime(const double* times, const double* values,
+                                                         size_t count, double from, double to,
+                                                         size_t columns);
 
 }  // namespace velmora

@@ -19,6 +19,6 @@ struct SpectralPeak {
 // one at which the window's response gives the neighbour's measured ratio to the peak
 // (WindowResponse(1 - d) / WindowResponse(d)), and the amplitude is the bin's divided by
 // WindowResponse(d). Exact for a lone tone; the scalloping loss is taken out.
-std::vector<SpectralPeak> FindPeaks(const Spectrum& spectrum, size_t count);
+[[nodiscard]] std::vector<SpectralPeak> FindPeaks(const Spectrum& spectrum, size_t count);
 
 }  // namespace velmora

@@ -36,17 +36,18 @@ inline constexpr std::string_view kCustomProfileName = "custom";
 
 // The table's profile of a machine name; nullopt for any other name, "custom" included
 // (it needs its boundaries: CustomSeverityProfile).
-std::optional<SeverityProfile> FindSeverityProfile(std::string_view name);
+[[nodiscard]] std::optional<SeverityProfile> FindSeverityProfile(std::string_view name);
 
 // A "custom" profile; nullopt unless the boundaries are finite, positive and increasing,
 // with the reason in *error when given.
-std::optional<SeverityProfile> CustomSeverityProfile(double boundaryAB, double boundaryBC,
-                                                     double boundaryCD,
-                                                     std::string* error = nullptr);
+[[nodiscard]] std::optional<SeverityProfile> CustomSeverityProfile(double boundaryAB,
+                                                                   double boundaryBC,
+                                                                   double boundaryCD,
+                                                                   std::string* error = nullptr);
 
 // The zone of a velocity RMS in mm/s (a value that is not a number gives A: callers
 // show no zone where there is no value).
-Zone ZoneOf(const SeverityProfile& profile, double velocityRms);
+[[nodiscard]] Zone ZoneOf(const SeverityProfile& profile, double velocityRms);
 char ZoneLetter(Zone zone);
 
 }  // namespace velmora

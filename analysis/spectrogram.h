@@ -35,8 +35,8 @@ inline constexpr size_t kSpectrogramMaxValues = size_t{1} << 25;
 // Empty (no segments) for no samples or a rate that is not a positive number. When the
 // segments asked for would give more than maxValues values, the segments are spaced
 // further apart (timeStep grows) until they fit.
-Spectrogram MakeSpectrogram(const double* samples, size_t count, double rate,
-                            const SegmentOptions& options, Scaling scaling,
-                            size_t maxValues = kSpectrogramMaxValues);
+[[nodiscard]] Spectrogram MakeSpectrogram(const double* samples, size_t count, double rate,
+                                          const SegmentOptions& options, Scaling scaling,
+                                          size_t maxValues = kSpectrogramMaxValues);
 
 }  // namespace velmora

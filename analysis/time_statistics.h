@@ -23,6 +23,6 @@ struct TimeStatistics {
     double kurtosis = 0;
 };
 
-TimeStatistics MeasureTimeStatistics(const double* samples, size_t count);
+[[nodiscard]] TimeStatistics MeasureTimeStatistics(const double* samples, size_t count);
 
 }  // namespace velmora

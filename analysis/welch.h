@@ -19,17 +19,18 @@ struct SegmentOptions {
 
 // The whole signal as one segment: scipy.signal.periodogram(x, fs=rate, window, detrend).
 // Empty for no samples or a rate that is not a positive number.
-Spectrum Periodogram(const double* samples, size_t count, double rate, WindowFunction window,
-                     Detrend detrend = Detrend::Constant);
+[[nodiscard]] Spectrum Periodogram(const double* samples, size_t count, double rate,
+                                   WindowFunction window, Detrend detrend = Detrend::Constant);
 
 // The mean of the segments' powers: scipy.signal.welch(x, fs=rate, window,
 // nperseg=length, noverlap=overlap, detrend) with average='mean'. Samples after the last
 // whole segment are left out, as scipy does. Empty as Periodogram.
-Spectrum Welch(const double* samples, size_t count, double rate, const SegmentOptions& options);
+[[nodiscard]] Spectrum Welch(const double* samples, size_t count, double rate,
+                             const SegmentOptions& options);
 
 // The options with the segment cut to `count` samples and the overlap below the segment.
-SegmentOptions FitSegments(SegmentOptions options, size_t count);
+[[nodiscard]] SegmentOptions FitSegments(SegmentOptions options, size_t count);
 // Whole segments of the fitted options in `count` samples.
-size_t SegmentCount(const SegmentOptions& fitted, size_t count);
+[[nodiscard]] size_t SegmentCount(const SegmentOptions& fitted, size_t count);
 
 }  // namespace velmora

@@ -22,15 +22,15 @@ namespace velmora {
 enum class WindowFunction { Rectangular, Hann, FlatTop };
 
 // The n coefficients w(0) .. w(n - 1).
-std::vector<double> WindowCoefficients(WindowFunction window, size_t n);
+[[nodiscard]] std::vector<double> WindowCoefficients(WindowFunction window, size_t n);
 
 // |W(offset)| / W(0): the window's response, over n points, to a tone `offset` bins
 // away from a bin (offset 0.5 gives the scalloping loss).
-double WindowResponse(WindowFunction window, size_t n, double offsetBins);
+[[nodiscard]] double WindowResponse(WindowFunction window, size_t n, double offsetBins);
 
 // "rectangular", "hann", "flattop".
 const char* WindowFunctionName(WindowFunction window);
 // The window of a name: those above, and scipy's "boxcar"; nullopt for any other.
-std::optional<WindowFunction> ParseWindowFunction(std::string_view name);
+[[nodiscard]] std::optional<WindowFunction> ParseWindowFunction(std::string_view name);
 
 }  // namespace velmora
