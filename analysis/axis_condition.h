@@ -21,7 +21,8 @@ inline constexpr double kSeverityBandHigh = 1000.0;
 inline constexpr double kMinimumSeverityRate = 50.0;
 
 // One second of one axis. The acceleration figures are of the vibration alone (the
-// second's mean, gravity and offset, taken off first).
+// second's mean, gravity and offset, taken off first) and are there whenever samples > 0,
+// below 50 Hz too.
 struct AxisCondition {
     VelocityStatus status = VelocityStatus::NotEnoughSamples;
     size_t samples = 0;                 // samples analysed; 0 when nothing was
