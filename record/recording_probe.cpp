@@ -69,6 +69,10 @@ bool ProbeRecordingFile(const std::string& path, RecordingProbe& probe, ReadOutc
         return Fail(ReadOutcome::NotARecording,
                     name + " holds binary data (NUL bytes): not a recording", outcome, message);
     }
+    if (firstFeed == std::string_view::npos && probe.size <= kProbedBytes) {
+        return Fail(ReadOutcome::NotARecording,
+                    name + " holds no complete line: not a recording (yet)", outcome, message);
+    }
     if (firstFeed == std::string_view::npos) {
         return Fail(ReadOutcome::NotARecording,
                     name + " is not a recording: its first line does not end within " +

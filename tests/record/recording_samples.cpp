@@ -43,6 +43,19 @@ std::chrono::system_clock::time_point SineRowTime(const SineRecordingSpec& spec,
     return spec.start + std::chrono::milliseconds(periodMs * static_cast<std::int64_t>(n));
 }
 
+std::string SineRows(std::size_t first, std::size_t count,
+                     std::chrono::system_clock::time_point start, std::chrono::milliseconds step,
+                     const std::string& rate) {
+    const double rateHz = 1000.0 / static_cast<double>(step.count());
+    std::string text;
+    RowStamp stamp;
+    for (std::size_t n = first; n < first + count; ++n) {
+        AppendCsvRow(text, SineTexts(n, rateHz), rate, stamp,
+                     start + step * static_cast<std::int64_t>(n));
+    }
+    return text;
+}
+
 std::size_t WriteSineRecording(const std::string& path, const SineRecordingSpec& spec) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {

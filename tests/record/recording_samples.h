@@ -27,6 +27,12 @@ struct SineRecordingSpec {
 // The time of row n.
 std::chrono::system_clock::time_point SineRowTime(const SineRecordingSpec& spec, std::size_t n);
 
+// Rows first .. first + count - 1 of the sines as the recorder writes them (CR LF after
+// each), at `start` + n × `step`, with the output rate field `rate`; no header line.
+std::string SineRows(std::size_t first, std::size_t count,
+                     std::chrono::system_clock::time_point start, std::chrono::milliseconds step,
+                     const std::string& rate = "100");
+
 // Writes a recording of the sines with the recorder's own header line and row formatting
 // (the output rate field is the rate); returns the rows written.
 std::size_t WriteSineRecording(const std::string& path, const SineRecordingSpec& spec);
