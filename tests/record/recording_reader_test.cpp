@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -428,6 +429,38 @@ TEST(RecordingReaderTest, ProgressIsToldAndACancelLeavesNothing) {
     // Also a file shorter than one check: the flag is looked at before the end.
     WriteFile(folder / "short.csv", HeaderLine(true) + SineRows(0, 3, spec.start, 10ms));
     EXPECT_EQ(ReadRecording({folder / "short.csv"}, options).outcome, ReadOutcome::Cancelled);
+}
+
+// As the window uses it: the reading on a thread of its own, the cancel from another.
+TEST(RecordingReaderTest, ACancelFromAnotherThreadEndsAReadingOnItsOwnThread) {
+    TempFolder folder;
+    const std::string path = folder / "a.csv";
+    test::SineRecordingSpec spec;
+    spec.start = LocalTime(2024, 3, 5, 9, 7, 2, 0);
+    spec.bytes = 8u << 20;
+    test::WriteSineRecording(path, spec);
+
+    std::atomic<bool> cancel{false};
+    std::atomic<std::size_t> reports{0};
+    RecordingReadOptions options;
+    options.cancel = &cancel;
+    options.progress = [&](double, std::size_t) {
+        ++reports;
+        // Hold the reading until the cancel is seen, so it cannot end first.
+        while (!cancel) {
+            std::this_thread::yield();
+        }
+    };
+    RecordingReadResult result;
+    std::thread reading([&] { result = ReadRecording({path}, options); });
+    while (reports == 0) {
+        std::this_thread::yield();
+    }
+    cancel = true;
+    reading.join();
+    EXPECT_EQ(result.outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(result.recording.Rows(), 0u);
+    EXPECT_EQ(reports, 1u);
 }
 
 }  // namespace
