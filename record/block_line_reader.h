@@ -50,6 +50,11 @@ class BlockLineReader {
     std::uint64_t BytesRead() const { return offset_; }
     // After the end: the file ended inside a line, which was not given.
     bool EndsInsideLine() const { return end_ > next_ || skipping_; }
+    // After the end inside a line: that line's bytes, or nothing when it was overlong.
+    std::string_view UnendedLine() const {
+        return skipping_ ? std::string_view()
+                         : std::string_view(buffer_.get() + next_, end_ - next_);
+    }
     const std::string& ReadError() const { return readError_; }
     bool Stopped() const { return stopped_; }
 

@@ -105,7 +105,7 @@ bool ProbeRecordingFile(const std::string& path, RecordingProbe& probe, ReadOutc
         return Fail(ReadOutcome::NotARecording,
                     name +
                         " is not a recording: its first line is not a header line "
-                        "(xAcc(g),yAcc(g),… or xAcc(m/s2),…)",
+                        "(xAcc(g),yAcc(g),... or xAcc(m/s2),...)",
                     outcome, message);
     }
     return Fail(ReadOutcome::NotARecording,

@@ -16,7 +16,7 @@ namespace {
 void AppendMeasurement(Recording& recording, const ValueTexts& texts, double rateHz) {
     for (std::size_t i = 0; i < kRecordedValueCount; ++i) {
         const std::string_view text = texts[i];
-        double value = std::numeric_limits<double>::quiet_NaN();
+        double value = 0;
         if (!ParseDecimalField(text.data(), text.data() + text.size(), value)) {
             value = std::numeric_limits<double>::quiet_NaN();  // the texts are always numbers
         }
@@ -51,24 +51,24 @@ PartEnd ReadTrafficLog(const TrafficLogDecoding& decoding, Recording& recording,
         AppendMeasurement(recording, texts, decoding.assumedRateHz);
     });
 
-    std::string_view line;
-    bool overlong = false;
     std::string badToken;
-    while (reader.Next(line, overlong)) {
-        const std::uint64_t lineNumber = reader.LinesGiven();
+    const auto feed = [&](std::string_view line, bool overlong, std::uint64_t lineNumber) {
         if (overlong) {
             NoteBadLine(recording, 0, lineNumber,
                         "longer than " + std::to_string(kLongestTrafficLine >> 10) + " KiB");
         } else if (!replay.FeedLine(line, &badToken)) {
             NoteBadLine(recording, 0, lineNumber, "not hex: " + QuotedText(badToken));
         }
-        if (lineNumber % ReadingProgress::kRowsPerCheck == 0 &&
+    };
+    std::string_view line;
+    bool overlong = false;
+    while (reader.Next(line, overlong)) {
+        feed(line, overlong, reader.LinesGiven());
+        if (reader.LinesGiven() % ReadingProgress::kRowsPerCheck == 0 &&
             !progress.Check(reader.BytesRead(), recording.Rows())) {
             return PartEnd::Cancelled;
         }
     }
-    recording.traffic = {replay.Frames(), replay.PublishedCount(),
-                         static_cast<std::int64_t>(std::llround(replay.Miscount()))};
     if (reader.Stopped()) {
         return PartEnd::Cancelled;
     }
@@ -76,10 +76,16 @@ PartEnd ReadTrafficLog(const TrafficLogDecoding& decoding, Recording& recording,
         message = "cannot read " + QuotedPath(info.path) + ": " + reader.ReadError();
         return PartEnd::ReadError;
     }
-    info.rows = recording.Rows();
+    // A saved log need not end in a line feed; as decode does, its last line counts.
     info.lines = reader.LinesGiven();
     info.bytesRead = reader.LineEndOffset();
-    info.incompleteLastLine = reader.EndsInsideLine();
+    if (reader.EndsInsideLine()) {
+        feed(reader.UnendedLine(), reader.UnendedLine().empty(), ++info.lines);
+        info.bytesRead = reader.BytesRead();
+    }
+    recording.traffic = {replay.Frames(), replay.PublishedCount(),
+                         static_cast<std::int64_t>(std::llround(replay.Miscount()))};
+    info.rows = recording.Rows();
     return PartEnd::Done;
 }
 

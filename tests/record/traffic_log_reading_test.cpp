@@ -119,6 +119,22 @@ TEST(TrafficLogReadingTest, ReadThroughTheReceiveMachinesAtTheAssumedRate) {
     }
 }
 
+// A log saved without a line feed at its end: its last line is read, as decode reads it.
+TEST(TrafficLogReadingTest, TheLastLineNeedsNoLineFeed) {
+    TempFolder folder;
+    const std::string path = folder / "bytes.txt";
+    test::WriteFile(path, Hex(Reply(3)) + "\n" + Hex(Reply(4)));
+    RecordingReadOptions options;
+    options.trafficLog = TrafficLogDecoding{kModbus03, kVT5300, 1, true, 10};
+    const RecordingReadResult result = ReadRecording({path}, options);
+    ASSERT_TRUE(result.Done()) << result.message;
+    ASSERT_EQ(result.recording.Rows(), 2u);
+    EXPECT_DOUBLE_EQ(result.recording.values[kAccX][1], 0.04);
+    EXPECT_EQ(result.recording.parts[0].lines, 2u);
+    EXPECT_FALSE(result.recording.parts[0].incompleteLastLine);
+    EXPECT_TRUE(ReadingNotes(result.recording).empty());
+}
+
 TEST(TrafficLogReadingTest, ATrafficLogNeedsItsDecoding) {
     TempFolder folder;
     const std::string path = folder / "traffic.txt";
