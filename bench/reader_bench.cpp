@@ -17,11 +17,11 @@
 namespace {
 
 int Make(const std::string& path, double mebibytes) {
-    velmora::test::SineRecordingSpec spec;
-    spec.start = std::chrono::system_clock::now();
-    spec.rateHz = 1000;
-    spec.bytes = static_cast<std::uint64_t>(mebibytes * (1 << 20));
-    const std::size_t rows = velmora::test::WriteSineRecording(path, spec);
+    velmora::test::SineRecordingPlan plan;
+    plan.start = std::chrono::system_clock::now();
+    plan.rateHz = 1000;
+    plan.bytes = static_cast<std::uint64_t>(mebibytes * (1 << 20));
+    const std::size_t rows = velmora::test::WriteSineRecording(path, plan);
     std::printf("made %s: %zu rows, %ju bytes\n", path.c_str(), rows,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
     return 0;

@@ -66,21 +66,21 @@ std::string Joined(const std::vector<std::string>& notes) {
 TEST(RecordingReaderTest, SinesWrittenByTheRecorderReadBackExactly) {
     TempFolder folder;
     const std::string path = folder / "VT5300_20240305090702.csv";
-    test::SineRecordingSpec spec;
-    spec.start = LocalTime(2024, 3, 5, 9, 7, 2, 45);
-    spec.rateHz = 500;
-    spec.rows = 3000;
-    test::WriteSineRecording(path, spec);
+    test::SineRecordingPlan plan;
+    plan.start = LocalTime(2024, 3, 5, 9, 7, 2, 45);
+    plan.rateHz = 500;
+    plan.rows = 3000;
+    test::WriteSineRecording(path, plan);
 
     const RecordingReadResult result = ReadRecording({path});
     ASSERT_TRUE(result.Done()) << result.message;
     const Recording& r = result.recording;
-    ASSERT_EQ(r.Rows(), spec.rows);
-    ASSERT_EQ(r.seconds.size(), spec.rows);
-    ASSERT_EQ(r.stampMs.size(), spec.rows);
+    ASSERT_EQ(r.Rows(), plan.rows);
+    ASSERT_EQ(r.seconds.size(), plan.rows);
+    ASSERT_EQ(r.stampMs.size(), plan.rows);
     const std::int64_t firstMs = WrittenMs(2024, 3, 5, 9, 7, 2, 45);
-    for (std::size_t n = 0; n < spec.rows; ++n) {
-        const ValueTexts texts = test::SineTexts(n, spec.rateHz);
+    for (std::size_t n = 0; n < plan.rows; ++n) {
+        const ValueTexts texts = test::SineTexts(n, plan.rateHz);
         for (std::size_t i = 0; i < kRecordedValueCount; ++i) {
             const std::string text(texts[i]);
             ASSERT_EQ(r.values[i][n], std::strtod(text.c_str(), nullptr))
@@ -98,7 +98,7 @@ TEST(RecordingReaderTest, SinesWrittenByTheRecorderReadBackExactly) {
     EXPECT_EQ(r.badLineCount, 0u);
     ASSERT_EQ(r.parts.size(), 1u);
     EXPECT_EQ(r.parts[0].model, "VT5300");
-    EXPECT_EQ(r.parts[0].lines, spec.rows + 1);
+    EXPECT_EQ(r.parts[0].lines, plan.rows + 1);
     EXPECT_EQ(r.parts[0].bytesRead, std::filesystem::file_size(path));
     EXPECT_FALSE(r.parts[0].incompleteLastLine);
     EXPECT_FALSE(r.fromTrafficLog);
@@ -392,10 +392,10 @@ TEST(RecordingReaderTest, GapsFollowTheOutputRate) {
 TEST(RecordingReaderTest, ProgressIsToldAndACancelLeavesNothing) {
     TempFolder folder;
     const std::string path = folder / "a.csv";
-    test::SineRecordingSpec spec;
-    spec.start = LocalTime(2024, 3, 5, 9, 7, 2, 0);
-    spec.bytes = 10u << 20;
-    const std::size_t rows = test::WriteSineRecording(path, spec);
+    test::SineRecordingPlan plan;
+    plan.start = LocalTime(2024, 3, 5, 9, 7, 2, 0);
+    plan.bytes = 10u << 20;
+    const std::size_t rows = test::WriteSineRecording(path, plan);
 
     std::vector<std::pair<double, std::size_t>> calls;
     RecordingReadOptions options;
@@ -427,7 +427,7 @@ TEST(RecordingReaderTest, ProgressIsToldAndACancelLeavesNothing) {
     EXPECT_EQ(callsAfterCancel, 0u);
 
     // Also a file shorter than one check: the flag is looked at before the end.
-    WriteFile(folder / "short.csv", HeaderLine(true) + SineRows(0, 3, spec.start, 10ms));
+    WriteFile(folder / "short.csv", HeaderLine(true) + SineRows(0, 3, plan.start, 10ms));
     EXPECT_EQ(ReadRecording({folder / "short.csv"}, options).outcome, ReadOutcome::Cancelled);
 }
 
@@ -435,10 +435,10 @@ TEST(RecordingReaderTest, ProgressIsToldAndACancelLeavesNothing) {
 TEST(RecordingReaderTest, ACancelFromAnotherThreadEndsAReadingOnItsOwnThread) {
     TempFolder folder;
     const std::string path = folder / "a.csv";
-    test::SineRecordingSpec spec;
-    spec.start = LocalTime(2024, 3, 5, 9, 7, 2, 0);
-    spec.bytes = 8u << 20;
-    test::WriteSineRecording(path, spec);
+    test::SineRecordingPlan plan;
+    plan.start = LocalTime(2024, 3, 5, 9, 7, 2, 0);
+    plan.bytes = 8u << 20;
+    test::WriteSineRecording(path, plan);
 
     std::atomic<bool> cancel{false};
     std::atomic<std::size_t> reports{0};

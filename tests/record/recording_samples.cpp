@@ -38,9 +38,9 @@ ValueTexts SineTexts(std::size_t n, double rateHz) {
     return texts;
 }
 
-std::chrono::system_clock::time_point SineRowTime(const SineRecordingSpec& spec, std::size_t n) {
-    const auto periodMs = static_cast<std::int64_t>(std::lround(1000.0 / spec.rateHz));
-    return spec.start + std::chrono::milliseconds(periodMs * static_cast<std::int64_t>(n));
+std::chrono::system_clock::time_point SineRowTime(const SineRecordingPlan& plan, std::size_t n) {
+    const auto periodMs = static_cast<std::int64_t>(std::lround(1000.0 / plan.rateHz));
+    return plan.start + std::chrono::milliseconds(periodMs * static_cast<std::int64_t>(n));
 }
 
 std::string SineRows(std::size_t first, std::size_t count,
@@ -56,18 +56,18 @@ std::string SineRows(std::size_t first, std::size_t count,
     return text;
 }
 
-std::size_t WriteSineRecording(const std::string& path, const SineRecordingSpec& spec) {
+std::size_t WriteSineRecording(const std::string& path, const SineRecordingPlan& plan) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
         throw std::runtime_error("cannot write " + path);
     }
-    const std::string rateText = std::to_string(std::lround(spec.rateHz));
-    std::string text = HeaderLine(spec.unitIsG);
+    const std::string rateText = std::to_string(std::lround(plan.rateHz));
+    std::string text = HeaderLine(plan.unitIsG);
     std::uint64_t written = 0;
     RowStamp stamp;
     std::size_t n = 0;
-    for (; spec.bytes > 0 ? written + text.size() < spec.bytes : n < spec.rows; ++n) {
-        AppendCsvRow(text, SineTexts(n, spec.rateHz), rateText, stamp, SineRowTime(spec, n));
+    for (; plan.bytes > 0 ? written + text.size() < plan.bytes : n < plan.rows; ++n) {
+        AppendCsvRow(text, SineTexts(n, plan.rateHz), rateText, stamp, SineRowTime(plan, n));
         if (text.size() > (1u << 20)) {
             file.write(text.data(), static_cast<std::streamsize>(text.size()));
             written += text.size();

@@ -16,7 +16,7 @@ namespace velmora::test {
 MeasurementRecord SineMeasurement(std::size_t n, double rateHz);
 ValueTexts SineTexts(std::size_t n, double rateHz);
 
-struct SineRecordingSpec {
+struct SineRecordingPlan {
     std::chrono::system_clock::time_point start;
     double rateHz = 1000;     // rows this far apart (a whole number of milliseconds)
     std::size_t rows = 0;     // this many rows, or
@@ -25,7 +25,7 @@ struct SineRecordingSpec {
 };
 
 // The time of row n.
-std::chrono::system_clock::time_point SineRowTime(const SineRecordingSpec& spec, std::size_t n);
+std::chrono::system_clock::time_point SineRowTime(const SineRecordingPlan& plan, std::size_t n);
 
 // Rows first .. first + count - 1 of the sines as the recorder writes them (CR LF after
 // each), at `start` + n × `step`, with the output rate field `rate`; no header line.
@@ -35,6 +35,6 @@ std::string SineRows(std::size_t first, std::size_t count,
 
 // Writes a recording of the sines with the recorder's own header line and row formatting
 // (the output rate field is the rate); returns the rows written.
-std::size_t WriteSineRecording(const std::string& path, const SineRecordingSpec& spec);
+std::size_t WriteSineRecording(const std::string& path, const SineRecordingPlan& plan);
 
 }  // namespace velmora::test
