@@ -12,6 +12,7 @@ packages=(
   python3-scipy python3-numpy
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
+  python3-numpy python3-pandas
 )
 
 missing=()
