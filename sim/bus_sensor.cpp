@@ -23,15 +23,15 @@ std::string BusSensor::Prefix() const {
     return onBus_ ? "[" + std::to_string(settings().address) + "] " : std::string();
 }
 
-std::optional<std::string> BusSensor::UpdateLine(const PeerLine& peer) {
+bool BusSensor::UpdateLine(const PeerLine& peer) {
     const LineSetting& own = settings().line;
     if (lastPeerLine_ && *lastPeerLine_ == peer && lastOwnLine_ && *lastOwnLine_ == own) {
-        return std::nullopt;
+        return false;
     }
     lastPeerLine_ = peer;
     lastOwnLine_ = own;
     lineMatches_ = peer.Matches(own);
-    return Prefix() + "line " + peer.Describe() + (lineMatches_ ? " match" : " differ");
+    return true;
 }
 
 std::optional<std::string> BusSensor::UpdateSilence(double time) {

@@ -27,9 +27,9 @@ class BusSensor {
     std::string Prefix() const;
 
     // ---- The line setting the tool has put on the device ----
-    // Whether the sensor's own setting and the tool's differ from what was last looked
-    // at; then `lineMatches` is brought up to date and the log line returned.
-    std::optional<std::string> UpdateLine(const PeerLine& peer);
+    // Whether the sensor's own setting or the tool's has changed since it was last
+    // looked at; then `lineMatches` is brought up to date.
+    bool UpdateLine(const PeerLine& peer);
     bool lineMatches() const { return lineMatches_; }
     // Nobody has the device open: the sensor hears nothing until the next look.
     void ForgetPeerLine() {

@@ -102,9 +102,23 @@ void SimLoop::UpdateLine() {
         return;
     }
     const PeerLine peer = device_.ReadPeerLine();
+    std::vector<const BusSensor*> changed;
     for (BusSensor& sensor : sensors_) {
-        if (const auto note = sensor.UpdateLine(peer)) {
-            log_.Line(*note);
+        if (sensor.UpdateLine(peer)) {
+            changed.push_back(&sensor);
+        }
+    }
+    // Sensors at one setting share one line in the log; the others are named.
+    const bool alike =
+        changed.size() == sensors_.size() &&
+        std::all_of(sensors_.begin(), sensors_.end(), [this](const BusSensor& sensor) {
+            return sensor.settings().line == sensors_.front().settings().line;
+        });
+    for (const BusSensor* sensor : changed) {
+        log_.Line((alike ? std::string() : sensor->Prefix()) + "line " + peer.Describe() +
+                  (sensor->lineMatches() ? " match" : " differ"));
+        if (alike) {
+            break;
         }
     }
     for (Framing& framing : framings_) {
