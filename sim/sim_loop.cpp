@@ -152,7 +152,8 @@ std::optional<Clock::time_point> SimLoop::NextSilenceChange(Clock::time_point no
     return start_ + Seconds(*next) + kAfterSilenceChange;
 }
 
-void SimLoop::Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::time_point at) {
+void SimLoop::Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::time_point at,
+                   const LineSetting& line) {
     FaultInjector& faults = sensor.faults();
     const std::string prefix = sensor.Prefix();
     if (faults.DrawDrop()) {
@@ -172,7 +173,6 @@ void SimLoop::Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::tim
     log_.Frame(prefix + (altered ? "tx-bad-checksum" : "tx"), sent);
     const size_t garbageSize = onLine.size();
     onLine.insert(onLine.end(), sent.begin(), sent.end());
-    const LineSetting& line = sensor.settings().line;
     std::vector<TimedPiece> paced =
         reply ? line_.BookReply(at, onLine, line) : line_.BookFrame(at, onLine, line);
     if (options_.timing.real) {
@@ -208,6 +208,8 @@ void SimLoop::HandleFrame(const Framing& framing, const Bytes& frame, Clock::tim
             log_.Frame(prefix + "ignore line", frame);
             continue;
         }
+        // A new baud rate or parity applies after the reply that confirms it.
+        const LineSetting heardAt = sensor.settings().line;
         const Response response = sensor.core().Handle(frame, SignalTimeAt(now));
         if (!response.ignoredBecause.empty()) {
             log_.Frame(prefix + "ignore " + response.ignoredBecause, frame);
@@ -219,11 +221,11 @@ void SimLoop::HandleFrame(const Framing& framing, const Bytes& frame, Clock::tim
             log_.Frame(broadcast ? "rx" : prefix + "rx", frame);
         }
         if (!requestEnd) {
-            requestEnd = line_.BookRequest(now, frame.size(), sensor.settings().line);
+            requestEnd = line_.BookRequest(now, frame.size(), heardAt);
         }
         for (const Bytes& reply : response.frames) {
             if (!broadcast) {
-                Send(sensor, reply, true, *requestEnd);
+                Send(sensor, reply, true, *requestEnd, heardAt);
             }
         }
         for (const std::string& note : response.notes) {
@@ -310,7 +312,8 @@ void SimLoop::RunAutoOutput(BusSensor& sensor, Clock::time_point now) {
             }
             const double signalTime =
                 schedule.signalStart + static_cast<double>(schedule.index) / schedule.rate;
-            Send(sensor, sensor.core().AutoFrame(signalTime), false, *sensor.NextAutoDeadline());
+            Send(sensor, sensor.core().AutoFrame(signalTime), false, *sensor.NextAutoDeadline(),
+                 sensor.settings().line);
         }
         ++schedule.index;
         ++sent;

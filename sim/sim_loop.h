@@ -45,8 +45,9 @@ class SimLoop {
                       Clock::time_point now);
     void HandleFrame(const Framing& framing, const Bytes& frame, Clock::time_point now);
     // Sends `frame` as a reply to the request that ended at `at`, or as a frame of its own
-    // due at `at`.
-    void Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::time_point at);
+    // due at `at`, at the line setting `line`.
+    void Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::time_point at,
+              const LineSetting& line);
     void RunAutoOutput(BusSensor& sensor, Clock::time_point now);
     std::optional<Clock::time_point> NextSilenceChange(Clock::time_point now) const;
 
