@@ -13,10 +13,10 @@ FaultOptions Seeded(FaultOptions faults, uint64_t seed) {
 
 }  // namespace
 
-BusSensor::BusSensor(const SensorSpec& spec, uint64_t seed, bool onBus)
-    : core_(spec.settings, SignalModel(spec.signal, spec.drift)),
-      faults_(Seeded(spec.faults, seed)),
-      silentWindows_(spec.silent),
+BusSensor::BusSensor(const SensorSetup& setup, uint64_t seed, bool onBus)
+    : core_(setup.settings, SignalModel(setup.signal, setup.drift)),
+      faults_(Seeded(setup.faults, seed)),
+      silentWindows_(setup.silent),
       onBus_(onBus) {}
 
 std::string BusSensor::Prefix() const {

@@ -7,7 +7,7 @@
 #include "fault_injector.h"
 #include "option_values.h"
 #include "pty_device.h"
-#include "sensor_spec.h"
+#include "sensor_setup.h"
 #include "sensor_state.h"
 #include "tx_queue.h"
 
@@ -17,7 +17,7 @@ namespace velmora::sim {
 // hears the line, its silences and the pace of its Auto-output.
 class BusSensor {
   public:
-    BusSensor(const SensorSpec& spec, uint64_t seed, bool onBus);
+    BusSensor(const SensorSetup& setup, uint64_t seed, bool onBus);
 
     SensorCore& core() { return core_; }
     const SensorCore& core() const { return core_; }

@@ -96,7 +96,7 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             return result;
         }
         if (name == "--ignore-config") {
-            defaults.spec.settings.ignoreConfig = true;
+            defaults.setup.settings.ignoreConfig = true;
             continue;
         }
         std::string value;
@@ -137,11 +137,11 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             silentForms.push_back(value);
         } else if (name == "--chunks") {
             if (value == "whole") {
-                defaults.spec.faults.chunks = ChunkMode::Whole;
+                defaults.setup.faults.chunks = ChunkMode::Whole;
             } else if (value == "bytes") {
-                defaults.spec.faults.chunks = ChunkMode::Bytes;
+                defaults.setup.faults.chunks = ChunkMode::Bytes;
             } else if (value == "random") {
-                defaults.spec.faults.chunks = ChunkMode::Random;
+                defaults.setup.faults.chunks = ChunkMode::Random;
             } else {
                 return fail(bad + " (random, whole or bytes)");
             }
@@ -154,12 +154,12 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             if (!listed) {
                 return fail(bad + " (2400, 4800, 9600, 19200, 38400, 115200 or 230400)");
             }
-            defaults.spec.settings.line.baud = static_cast<int>(*baud);
+            defaults.setup.settings.line.baud = static_cast<int>(*baud);
         } else if (name == "--parity") {
             if (value != "N" && value != "E" && value != "O") {
                 return fail(bad + " (N, E or O)");
             }
-            defaults.spec.settings.line.parity = value[0];
+            defaults.setup.settings.line.parity = value[0];
         } else if (name == "--duration") {
             const auto seconds = ParseNumber(value);
             if (!seconds || *seconds <= 0) {
@@ -176,7 +176,7 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             if (!seed) {
                 return fail(bad + " (an unsigned integer)");
             }
-            defaults.spec.faults.seed = *seed;
+            defaults.setup.faults.seed = *seed;
             options.seedGiven = true;
         } else if (name == "--line-time") {
             if (value != "real" && value != "none") {
@@ -196,8 +196,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     }
 
     // The bus: the range of --sensors, and every sensor of the per-sensor form.
-    std::map<unsigned, SensorSpec> bus;
-    const unsigned first = defaults.spec.settings.address;
+    std::map<unsigned, SensorSetup> bus;
+    const unsigned first = defaults.setup.settings.address;
     const unsigned long long count = sensorCount.value_or(sensorForms.empty() ? 1 : 0);
     if (count > 0 && first + count - 1 > kHighestBusAddress) {
         return fail("--sensors " + std::to_string(count) + " from address " +
@@ -205,7 +205,7 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     }
     for (unsigned address = first; address < first + count; ++address) {
         SensorDraft draft = defaults;
-        draft.spec.settings.address = static_cast<uint8_t>(address);
+        draft.setup.settings.address = static_cast<uint8_t>(address);
         bus[address] = draft.Finished();
     }
     std::map<unsigned, bool> formGiven;
@@ -236,8 +236,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         }
         sensor->second.silent.push_back(*window);
     }
-    for (const auto& [address, spec] : bus) {
-        const SensorSettings& settings = spec.settings;
+    for (const auto& [address, setup] : bus) {
+        const SensorSettings& settings = setup.settings;
         if (bus.size() > 1 && address == 0) {
             return fail("address 0 is for broadcasts: a bus of several sensors takes 1 to 254");
         }
@@ -249,17 +249,17 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
                         kModelCodes[settings.modelIndex] +
                         (bus.size() > 1 ? " (" + Describe("sensor", address) + ")" : ""));
         }
-        options.bus.push_back(spec);
+        options.bus.push_back(setup);
     }
     const bool several = options.bus.size() > 1;
     options.timing.real = realLineTime.value_or(several);
     options.timing.turnaround =
         turnaround.value_or(several ? kBusTurnaround : std::chrono::microseconds{0});
-    if (options.timing.real && defaults.spec.faults.chunks != ChunkMode::Whole) {
+    if (options.timing.real && defaults.setup.faults.chunks != ChunkMode::Whole) {
         return fail("--chunks cuts frames only where frames take no time: add --line-time none");
     }
 
-    const SensorSpec finished = defaults.Finished();
+    const SensorSetup finished = defaults.Finished();
     options.sensor = finished.settings;
     options.signal = finished.signal;
     options.faults = finished.faults;

@@ -7,7 +7,7 @@
 
 #include "bus_line.h"
 #include "fault_injector.h"
-#include "sensor_spec.h"
+#include "sensor_setup.h"
 #include "sensor_state.h"
 #include "signal_model.h"
 
@@ -26,7 +26,7 @@ struct SimOptions {
     std::string logPath;  // empty: standard output
     // The sensors on the line in order of address, at least one. Each has its own fault
     // generator, seeded with the seed plus its place in this list.
-    std::vector<SensorSpec> bus;
+    std::vector<SensorSetup> bus;
     LineTiming timing;
 };
 

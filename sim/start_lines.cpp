@@ -18,21 +18,21 @@ std::string SignalText(const std::array<AxisSignal, 3>& axes) {
 }
 
 // The fields a sensor has only when it was told so.
-std::string OptionalFields(const SensorSpec& spec) {
+std::string OptionalFields(const SensorSetup& setup) {
     std::string text;
-    if (spec.settings.forcedLayout) {
-        text += " layout=" + std::string(LayoutName(*spec.settings.forcedLayout));
+    if (setup.settings.forcedLayout) {
+        text += " layout=" + std::string(LayoutName(*setup.settings.forcedLayout));
     }
-    if (spec.settings.ignoreConfig) {
+    if (setup.settings.ignoreConfig) {
         text += " ignore-config";
     }
-    if (spec.drift.active()) {
-        text += " drift=" + FormatNumber(spec.drift.period) + ":" + FormatNumber(spec.drift.low) +
-                ":" + FormatNumber(spec.drift.high);
+    if (setup.drift.active()) {
+        text += " drift=" + FormatNumber(setup.drift.period) + ":" + FormatNumber(setup.drift.low) +
+                ":" + FormatNumber(setup.drift.high);
     }
-    for (size_t i = 0; i < spec.silent.size(); ++i) {
-        text += std::string(i == 0 ? " silent=" : ",") + FormatNumber(spec.silent[i].from) + "-" +
-                FormatNumber(spec.silent[i].to);
+    for (size_t i = 0; i < setup.silent.size(); ++i) {
+        text += std::string(i == 0 ? " silent=" : ",") + FormatNumber(setup.silent[i].from) + "-" +
+                FormatNumber(setup.silent[i].to);
     }
     return text;
 }
@@ -57,13 +57,13 @@ std::vector<std::string> StartLines(const SimOptions& options, uint64_t seed,
     const std::string lineFields = " baud=" + std::to_string(line.baud) + " parity=" + line.parity +
                                    " seed=" + std::to_string(seed);
     if (options.bus.size() == 1) {
-        const SensorSpec& spec = options.bus.front();
-        const SensorSettings& sensor = spec.settings;
+        const SensorSetup& setup = options.bus.front();
+        const SensorSettings& sensor = setup.settings;
         std::string start = std::string("start protocol=") + kProtocolNames[sensor.protocolIndex] +
                             " model=" + kModelCodes[sensor.modelIndex] +
                             " address=" + std::to_string(sensor.address) +
                             " rate=" + FormatNumber(sensor.outputRate) + lineFields +
-                            OptionalFields(spec);
+                            OptionalFields(setup);
         if (options.timing.real || options.timing.turnaround.count() > 0) {
             start += TimingFields(options.timing);
         }
@@ -71,13 +71,13 @@ std::vector<std::string> StartLines(const SimOptions& options, uint64_t seed,
     }
     std::vector<std::string> lines{"start sensors=" + std::to_string(options.bus.size()) +
                                    lineFields + TimingFields(options.timing) + where};
-    for (const SensorSpec& spec : options.bus) {
-        const SensorSettings& sensor = spec.settings;
+    for (const SensorSetup& setup : options.bus) {
+        const SensorSettings& sensor = setup.settings;
         lines.push_back("[" + std::to_string(sensor.address) +
                         "] sensor protocol=" + kProtocolNames[sensor.protocolIndex] +
                         " model=" + kModelCodes[sensor.modelIndex] +
                         " rate=" + FormatNumber(sensor.outputRate) +
-                        " signal=" + SignalText(spec.signal) + OptionalFields(spec));
+                        " signal=" + SignalText(setup.signal) + OptionalFields(setup));
     }
     return lines;
 }

@@ -431,8 +431,8 @@ TEST(SimOptionsTest, DefaultsAndBothOptionForms) {
 
 std::vector<unsigned> Addresses(const SimOptions& options) {
     std::vector<unsigned> addresses;
-    for (const SensorSpec& spec : options.bus) {
-        addresses.push_back(spec.settings.address);
+    for (const SensorSetup& setup : options.bus) {
+        addresses.push_back(setup.settings.address);
     }
     return addresses;
 }
@@ -475,7 +475,7 @@ TEST(SimOptionsTest, BusOfSensorsWithTheirOwnSettings) {
     EXPECT_TRUE(o.timing.real);
     EXPECT_EQ(o.timing.turnaround.count(), 3000);
 
-    const SensorSpec& four = o.bus[0];
+    const SensorSetup& four = o.bus[0];
     EXPECT_EQ(four.settings.modelIndex, kVT5100);
     EXPECT_EQ(four.settings.outputRate, 10);
     EXPECT_EQ(four.drift.period, 60);
@@ -483,7 +483,7 @@ TEST(SimOptionsTest, BusOfSensorsWithTheirOwnSettings) {
     EXPECT_EQ(four.silent[0].from, 3);
     EXPECT_EQ(four.silent[0].to, 4.5);
 
-    const SensorSpec& five = o.bus[1];
+    const SensorSetup& five = o.bus[1];
     EXPECT_EQ(five.settings.modelIndex, kVT5400);
     EXPECT_EQ(five.settings.outputRate, 100);
     EXPECT_EQ(five.signal[0].frequency, 20);
@@ -494,7 +494,7 @@ TEST(SimOptionsTest, BusOfSensorsWithTheirOwnSettings) {
     EXPECT_TRUE(five.settings.ignoreConfig);
     EXPECT_EQ(five.drift.low, 0.5);  // the bus-wide drift
 
-    const SensorSpec& nine = o.bus[3];
+    const SensorSetup& nine = o.bus[3];
     EXPECT_EQ(nine.settings.protocolIndex, kModbus04);
     EXPECT_EQ(nine.settings.modelIndex, kVT5100);
     EXPECT_EQ(nine.silent.size(), 1u);

@@ -1,4 +1,4 @@
-#include "sensor_spec.h"
+#include "sensor_setup.h"
 
 #include <algorithm>
 
@@ -22,15 +22,15 @@ int IndexOf(const char* const (&names)[N], const std::string& text) {
 
 }  // namespace
 
-SensorSpec SensorDraft::Finished() const {
-    SensorSpec finished = spec;
+SensorSetup SensorDraft::Finished() const {
+    SensorSetup finished = setup;
     finished.settings.outputRate = autoMode ? rate : 0;
     return finished;
 }
 
 SettingResult ApplySensorSetting(const std::string& key, const std::string& value,
                                  SensorDraft& draft, std::string& hint) {
-    SensorSpec& spec = draft.spec;
+    SensorSetup& setup = draft.setup;
     auto bad = [&hint](const char* accepted) {
         hint = accepted;
         return SettingResult::Bad;
@@ -40,25 +40,25 @@ SettingResult ApplySensorSetting(const std::string& key, const std::string& valu
         if (index < 0) {
             return bad("Tazu_68, Modbus03 or Modbus04");
         }
-        spec.settings.protocolIndex = index;
+        setup.settings.protocolIndex = index;
     } else if (key == "model") {
         const int index = IndexOf(kModelCodes, value);
         if (index < 0) {
             return bad("VT5100, VT5200, VT5300 or VT5400");
         }
-        spec.settings.modelIndex = index;
+        setup.settings.modelIndex = index;
     } else if (key == "layout") {
         const auto layout = ParseLayoutName(value);
         if (!layout) {
             return bad("a layout name, see --help");
         }
-        spec.settings.forcedLayout = layout;
+        setup.settings.forcedLayout = layout;
     } else if (key == "address") {
         const auto address = ParseInteger(value);
         if (!address || *address > kHighestAddress) {
             return bad("0 to 254");
         }
-        spec.settings.address = static_cast<uint8_t>(*address);
+        setup.settings.address = static_cast<uint8_t>(*address);
     } else if (key == "mode") {
         if (value != "answer" && value != "auto") {
             return bad("answer or auto");
@@ -71,7 +71,7 @@ SettingResult ApplySensorSetting(const std::string& key, const std::string& valu
         }
         draft.rate = *hz;
     } else if (key == "signal") {
-        if (!ParseSignal(value, spec.signal)) {
+        if (!ParseSignal(value, setup.signal)) {
             return bad("AXIS=FREQ:AMPL[,...], AXIS x, y or z");
         }
     } else if (key == "drift") {
@@ -79,27 +79,27 @@ SettingResult ApplySensorSetting(const std::string& key, const std::string& valu
         if (!drift) {
             return bad("PERIOD:LOW:HIGH, period above 0 s, factors from 0 to 1000");
         }
-        spec.drift = *drift;
+        setup.drift = *drift;
     } else if (key == "bad-checksum" || key == "drop" || key == "garbage") {
         const auto p = ParseProbability(value);
         if (!p) {
             return bad("a probability from 0 to 1");
         }
-        double& target = key == "drop"      ? spec.faults.drop
-                         : key == "garbage" ? spec.faults.garbage
-                                            : spec.faults.badChecksum;
+        double& target = key == "drop"      ? setup.faults.drop
+                         : key == "garbage" ? setup.faults.garbage
+                                            : setup.faults.badChecksum;
         target = *p;
     } else if (key == "ignore-config") {
         if (!value.empty()) {
             return bad("no value");
         }
-        spec.settings.ignoreConfig = true;
+        setup.settings.ignoreConfig = true;
     } else if (key == "silent") {
         const auto window = ParseTimeWindow(value);
         if (!window) {
             return bad("FROM-TO in seconds from the start, FROM below TO");
         }
-        spec.silent.push_back(*window);
+        setup.silent.push_back(*window);
     } else {
         return SettingResult::Unknown;
     }
@@ -113,7 +113,7 @@ std::string ParseSensorForm(const std::string& text, uint8_t& address, SensorDra
         return "address '" + text.substr(0, colon) + "' (0 to 254)";
     }
     address = static_cast<uint8_t>(*parsed);
-    draft.spec.settings.address = address;
+    draft.setup.settings.address = address;
     if (colon == std::string::npos) {
         return {};
     }

@@ -12,7 +12,7 @@
 namespace velmora::sim {
 
 // One sensor on the line as the command line sets it up.
-struct SensorSpec {
+struct SensorSetup {
     SensorSettings settings;
     std::array<AxisSignal, 3> signal{{{12.5, 1.0}, {25.0, 0.5}, {50.0, 0.25}}};
     AmplitudeDrift drift;
@@ -23,11 +23,11 @@ struct SensorSpec {
 // A sensor while its settings are read: the output mode and rate are kept apart until
 // both are known.
 struct SensorDraft {
-    SensorSpec spec;
+    SensorSetup setup;
     bool autoMode = false;
     double rate = 50;
 
-    SensorSpec Finished() const;
+    SensorSetup Finished() const;
 };
 
 enum class SettingResult { Applied, Unknown, Bad };
