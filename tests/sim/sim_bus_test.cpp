@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/sensor_types.h"
@@ -211,37 +212,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, SimBusTimingTest,
 
 // ---- Silence ----
 
+// The silence follows the simulator's clock; the test follows its log.
 TEST(SimBusTest, SilentSensorStopsAnsweringAndComesBack) {
-    SimProcess sim({"--sensors", "2", "--silent", "2:0.8-1.8"});
+    SimProcess sim({"--sensors", "2", "--silent", "2:1-2"});
     ASSERT_TRUE(sim.started());
     SensorClient client(kModbus03, kVT5300, 1);
     ASSERT_TRUE(client.Open(sim.link()));
-    auto pollTwo = [&client] {
-        client.SetAddress(2);
-        return client.Poll(milliseconds{200});
+    auto poll = [&client](uint8_t address, milliseconds timeout) {
+        client.SetAddress(address);
+        return client.Poll(timeout);
     };
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    bool wentSilent = false;
-    while (!wentSilent && Clock::now() < deadline) {
-        wentSilent = !pollTwo();
-        client.SetAddress(1);
-        EXPECT_TRUE(client.Poll()) << "address 1 while 2 is " << (wentSilent ? "silent" : "up");
+    auto logged = [&sim](const std::string& line) { return CountLines(sim.LogLines(), line) > 0; };
+    EXPECT_TRUE(poll(2, milliseconds{3000}));
+    while (!logged("[2] silent")) {
+        ASSERT_TRUE(poll(1, milliseconds{3000}));
+        std::this_thread::sleep_for(milliseconds{20});
     }
-    ASSERT_TRUE(wentSilent);
-    bool back = false;
-    while (!back && Clock::now() < deadline) {
-        back = pollTwo();
-    }
-    ASSERT_TRUE(back);
+    EXPECT_FALSE(poll(2, milliseconds{300}));
+    EXPECT_TRUE(poll(1, milliseconds{3000}));
+    ASSERT_TRUE(sim.WaitForLine([](const std::string& line) { return line == "[2] back"; }));
+    EXPECT_TRUE(poll(2, milliseconds{3000}));
 
     const std::vector<std::string> lines = sim.LogLines();
     const size_t silent = IndexOfLine(lines, "[2] silent");
     const size_t ignored = IndexOfLine(lines, "[2] ignore silent 02 03 00 00 00 18 ");
     const size_t comesBack = IndexOfLine(lines, "[2] back");
+    EXPECT_LT(IndexOfLine(lines, "[2] tx "), silent);
     EXPECT_LT(silent, ignored);
     EXPECT_LT(ignored, comesBack);
-    EXPECT_LT(comesBack, lines.size());
-    EXPECT_LT(IndexOfLine(lines, "[1] tx ", silent), comesBack);
+    EXPECT_LT(IndexOfLine(lines, "[1] tx ", ignored), comesBack);  // 1 answers meanwhile
     EXPECT_LT(IndexOfLine(lines, "[2] tx ", comesBack), lines.size());
     EXPECT_EQ(CountLines(lines, "[1] ignore "), 0u);
 }

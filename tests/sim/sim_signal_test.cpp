@@ -61,19 +61,33 @@ TEST(SimSignalTest, DriftRaisesAndLowersTheAmplitudeOverItsPeriod) {
     ASSERT_TRUE(client.Open(sim.link()));
     const double full = kGravity / (2 * kPi * 20) / std::sqrt(2.0);
 
+    // The sensor samples its values at some moment between the request's write and the
+    // reply's arrival.
     struct Sample {
-        double time, factor;
+        double sent, received, factor;
+    };
+    auto secondsSinceStart = [started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
     std::vector<Sample> samples;
-    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(1400)) {
-        const double time =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    while (secondsSinceStart() < 1.4) {
+        const double sent = secondsSinceStart();
         ASSERT_TRUE(client.Poll());
-        samples.push_back({time, client.receiver.record.vel[0] / full});
+        samples.push_back({sent, secondsSinceStart(), client.receiver.record.vel[0] / full});
     }
     ASSERT_GE(samples.size(), 20u);
     auto factorAt = [&](double time) {
         return kLow + (kHigh - kLow) * (1 - std::cos(2 * kPi * time / kPeriod)) / 2;
+    };
+    // How far a sample lies from the factors the curve takes while it was asked for.
+    auto miss = [&](const Sample& sample, double offset) {
+        double lowest = 1e9, highest = -1e9;
+        for (int i = 0; i <= 20; ++i) {
+            const double time = sample.sent + (sample.received - sample.sent) * i / 20 + offset;
+            lowest = std::min(lowest, factorAt(time));
+            highest = std::max(highest, factorAt(time));
+        }
+        return std::max({0.0, lowest - sample.factor, sample.factor - highest});
     };
     // The simulator's clock started a little before the test saw its start line: find
     // that offset, then every sample must lie on the curve.
@@ -81,14 +95,14 @@ TEST(SimSignalTest, DriftRaisesAndLowersTheAmplitudeOverItsPeriod) {
     for (double offset = -0.05; offset <= 0.5; offset += 0.0005) {
         double error = 0;
         for (const Sample& sample : samples) {
-            error = std::max(error, std::fabs(sample.factor - factorAt(sample.time + offset)));
+            error = std::max(error, miss(sample, offset));
         }
         if (error < bestError) {
             bestError = error;
             bestOffset = offset;
         }
     }
-    EXPECT_LT(bestError, 0.05) << "offset " << bestOffset;
+    EXPECT_LT(bestError, 0.01) << "offset " << bestOffset;
     const auto [lowest, highest] =
         std::minmax_element(samples.begin(), samples.end(),
                             [](const Sample& a, const Sample& b) { return a.factor < b.factor; });
