@@ -191,11 +191,19 @@ int Measure(const Settings& settings, int baud) {
         // in the way; the mean (measured) includes every delay of a busy machine.
         const double period = Median(periods);
         const double line = 1 / allowed;
-        std::printf(
-            "%7d baud  line allows %6.1f/s  measured %6.1f/s (%5.1f %%)  median period "
-            "%.3f ms, the line's %.3f ms (%5.1f %%)  misses %ld  sim CPU %.1f %%\n",
-            baud, allowed, measured, 100 * measured / allowed, period * 1000, line * 1000,
-            period > 0 ? 100 * line / period : 0, misses, 100 * cpu);
+        if (line > 0) {
+            std::printf(
+                "%7d baud  line allows %6.1f/s  measured %6.1f/s (%5.1f %%)  median "
+                "period %.3f ms, the line's %.3f ms (%5.1f %%)  misses %ld  sim CPU "
+                "%.1f %%\n",
+                baud, allowed, measured, 100 * measured / allowed, period * 1000, line * 1000,
+                period > 0 ? 100 * line / period : 0, misses, 100 * cpu);
+        } else {
+            std::printf(
+                "%7d baud  frames take no time: measured %6.1f/s  median round trip "
+                "%.3f ms  misses %ld  sim CPU %.1f %%\n",
+                baud, measured, period * 1000, misses, 100 * cpu);
+        }
         result = 0;
     } else {
         std::fprintf(stderr, "cannot open %s\n", link.c_str());
