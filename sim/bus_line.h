@@ -31,13 +31,14 @@ class BusLine {
 
     // A request of `bytes` bytes that arrived whole at `arrival`: when its last byte
     // was on the line.
-    Clock::time_point BookRequest(Clock::time_point arrival, size_t bytes, const LineSetting& line);
+    [[nodiscard]] Clock::time_point BookRequest(Clock::time_point arrival, size_t bytes,
+                                                const LineSetting& line);
     // A reply to the request that ended at `requestEnd`: the pieces it leaves in.
-    std::vector<TimedPiece> BookReply(Clock::time_point requestEnd, const Bytes& frame,
-                                      const LineSetting& line);
+    [[nodiscard]] std::vector<TimedPiece> BookReply(Clock::time_point requestEnd,
+                                                    const Bytes& frame, const LineSetting& line);
     // A frame the sensor sends by itself, due at `ready`.
-    std::vector<TimedPiece> BookFrame(Clock::time_point ready, const Bytes& frame,
-                                      const LineSetting& line);
+    [[nodiscard]] std::vector<TimedPiece> BookFrame(Clock::time_point ready, const Bytes& frame,
+                                                    const LineSetting& line);
 
     // When the last frame booked has left the line.
     Clock::time_point busyUntil() const { return busyUntil_; }

@@ -29,7 +29,7 @@ class BusSensor {
     // ---- The line setting the tool has put on the device ----
     // Whether the sensor's own setting or the tool's has changed since it was last
     // looked at; then `lineMatches` is brought up to date.
-    bool UpdateLine(const PeerLine& peer);
+    [[nodiscard]] bool UpdateLine(const PeerLine& peer);
     bool lineMatches() const { return lineMatches_; }
     // Nobody has the device open: the sensor hears nothing until the next look.
     void ForgetPeerLine() {
@@ -40,7 +40,7 @@ class BusSensor {
     // ---- Silences ----
     bool silent() const { return silent_; }
     // "silent" or "back" when the sensor has fallen silent or come back by `time`.
-    std::optional<std::string> UpdateSilence(double time);
+    [[nodiscard]] std::optional<std::string> UpdateSilence(double time);
     // When the next silence begins or ends, in signal time.
     std::optional<double> NextSilenceChange(double time) const;
 

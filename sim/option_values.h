@@ -13,7 +13,7 @@ std::optional<double> ParseNumber(const std::string& text);
 std::optional<unsigned long long> ParseInteger(const std::string& text);
 std::optional<double> ParseProbability(const std::string& text);
 // "x=12.5:1.0,y=25:0.5": the axes named are set, the others keep what they had.
-bool ParseSignal(const std::string& text, std::array<AxisSignal, 3>& axes);
+[[nodiscard]] bool ParseSignal(const std::string& text, std::array<AxisSignal, 3>& axes);
 // "300:0.3:1.0": period in seconds, then the lowest and highest amplitude factor.
 std::optional<AmplitudeDrift> ParseDrift(const std::string& text);
 

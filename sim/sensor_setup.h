@@ -36,12 +36,13 @@ enum class SettingResult { Applied, Unknown, Bad };
 // line (`--model VT5400`) and in the per-sensor form (`model=VT5400`): protocol, model,
 // layout, address, mode, rate, signal, drift, bad-checksum, drop, garbage, ignore-config,
 // silent. On Bad, `hint` tells what the setting takes.
-SettingResult ApplySensorSetting(const std::string& key, const std::string& value,
-                                 SensorDraft& draft, std::string& hint);
+[[nodiscard]] SettingResult ApplySensorSetting(const std::string& key, const std::string& value,
+                                               SensorDraft& draft, std::string& hint);
 
 // The per-sensor form "ADDR:KEY=VALUE,...": its address, and the items applied to
 // `draft`. Items x=, y= and z= set one axis of the signal, as does signal=AXIS=FREQ:AMPL;
 // ignore-config takes no value. An empty string on success, else what is wrong.
-std::string ParseSensorForm(const std::string& text, uint8_t& address, SensorDraft& draft);
+[[nodiscard]] std::string ParseSensorForm(const std::string& text, uint8_t& address,
+                                          SensorDraft& draft);
 
 }  // namespace velmora::sim

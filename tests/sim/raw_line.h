@@ -18,7 +18,7 @@ class RawLine {
     RawLine& operator=(const RawLine&) = delete;
     ~RawLine();
 
-    bool Open(const std::string& path, int baud, char parity);
+    [[nodiscard]] bool Open(const std::string& path, int baud, char parity);
     // Writes all of `bytes`; the moment just before the write.
     Clock::time_point Write(const std::vector<uint8_t>& bytes);
     // Reads until `count` bytes have come or `timeout` has passed.
