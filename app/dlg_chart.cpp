@@ -51,14 +51,14 @@ void CVelmoraDlg::CreateColoursAndFonts() {
 
 void CVelmoraDlg::DrawWaveforms(const SampleStore& store) {
     if (ChartView* chart = Chart()) {
-        chart->DrawWaveforms(store, drawLength_, measurements_.record);
+        chart->DrawWaveforms(store, drawLength_, session_.measurements().record);
     }
 }
 
 // The RefreshChart message: the spectra of the shown axes.
 void CVelmoraDlg::OnRefreshChart() {
     if (ChartView* chart = Chart()) {
-        chart->DrawSpectra(estimator_, measurements_.record);
+        chart->DrawSpectra(session_.channel().estimator(), session_.measurements().record);
     }
 }
 
@@ -152,7 +152,7 @@ void CVelmoraDlg::OnStopDrawing() {
     KillTimer(kTimerDisplay);
     KillTimer(kTimerModeDetect);
     AttachPointLabels();
-    frozenSamples_ = measurements_.sampleStore;
+    frozenSamples_ = session_.measurements().sampleStore;
 }
 
 void CVelmoraDlg::AttachPointLabels() {
@@ -183,7 +183,7 @@ void CVelmoraDlg::UpdateReadouts() {
         return;
     }
     const auto texts =
-        Chart()->ReadoutTexts(chartView_ == 1, static_cast<unsigned>(rateMeter_.measuredRate));
+        Chart()->ReadoutTexts(chartView_ == 1, static_cast<unsigned>(measuredRate()));
     const int ids[4] = {kCtlReadout1, kCtlReadout2, kCtlReadout3, kCtlReadout4};
     for (int i = 0; i < 4; ++i) {
         SetLabelText(ids[i], texts[i]);

@@ -98,19 +98,19 @@ void CVelmoraDlg::OnProtocolSelected(int index) {
         }
     };
     if (index == kTazu68) {
-        shared_.protocolIndex = kTazu68;
+        session_.SetProtocol(kTazu68);
         show(kCtlSave, true);
         show(kCtlDeviceParity, false);
         show(kCtlDeviceParityCaption, false);
         show(kCtlSetParity, false);
     } else if (index == kModbus03 || index == kModbus04) {
-        shared_.protocolIndex = index;
-        outputMode_ = 0;
+        session_.SetProtocol(index);
+        session_.AssumeMode(OutputMode::Answer);
         if (QComboBox* mode = Combo(kCtlMode)) {
-            mode->setCurrentIndex(0);
+            mode->setCurrentIndex(static_cast<int>(OutputMode::Answer));
         }
-        if (shared_.busAddress == 0) {
-            shared_.busAddress = 1;
+        if (session_.context().busAddress == 0) {
+            session_.SetAddress(1);
             SetControlText(kCtlAddress, QStringLiteral("1"));
         }
         show(kCtlSave, false);
@@ -118,7 +118,7 @@ void CVelmoraDlg::OnProtocolSelected(int index) {
         show(kCtlDeviceParityCaption, true);
         show(kCtlSetParity, true);
     } else {
-        shared_.protocolIndex = kTazu68;
+        session_.SetProtocol(kTazu68);
     }
     settings_.SetInt(QStringLiteral("PROTOCOL"), index);
 }
@@ -133,21 +133,13 @@ void CVelmoraDlg::OnModelSelected(int index) {
 }
 
 void CVelmoraDlg::ApplyModelIndex(int index) {
-    shared_.modelIndex = index;
+    session_.SetModel(index);
     BuildRows();
 }
 
 void CVelmoraDlg::OnConnect() {
-    link_.receiveState = ReceiveState::Idle;
-    DropPendingCommand();
     ReadBusAddress();
-    if (outputMode_ == 0) {
-        shared_.pollPeriodMs = 100;
-        ResumeWorker();
-        pollingActive_ = true;
-    } else {
-        SendReadRequest();
-    }
+    session_.Connect();
     // A text that is no address is marked in the field, not stored.
     if (ParseAddressText(addressText_.toStdString())) {
         settings_.SetString(QStringLiteral("ADDR"), addressText_);

@@ -13,38 +13,39 @@ namespace velmora {
 
 void CVelmoraDlg::SetUpValueList() {
     if (ValueListView* list = ValueList()) {
-        list->SetUpList(languageIndex_, shared_.modelIndex);
+        list->SetUpList(languageIndex_, modelIndex());
     }
 }
 
 void CVelmoraDlg::BuildRows() {
     if (ValueListView* list = ValueList()) {
-        list->BuildRows(languageIndex_, shared_.modelIndex);
+        list->BuildRows(languageIndex_, modelIndex());
     }
 }
 
 void CVelmoraDlg::RefreshValues() {
     if (ValueListView* list = ValueList()) {
-        list->RefreshValues(measurements_, shared_.modelIndex);
+        list->RefreshValues(session_.measurements(), modelIndex());
     }
 }
 
 void CVelmoraDlg::OnDisplayTimer() {
     RefreshValues();
     if (chartView_ == 0) {
-        DrawWaveforms(measurements_.sampleStore);
+        DrawWaveforms(session_.measurements().sampleStore);
     }
 }
 
 void CVelmoraDlg::OnRateTimer() {
-    rateMeter_.Tick(link_, estimator_);
-    SetLabelText(kCtlRate, QString::fromStdString(rateMeter_.rateText));
-    SetLabelText(kCtlMissCount, QString::fromStdString(link_.missCountText));
-    recorder_.SetOutputRateText(rateMeter_.rateText);
+    session_.TickRate();
+    const std::string& rateText = session_.channel().rateMeter().rateText;
+    SetLabelText(kCtlRate, QString::fromStdString(rateText));
+    SetLabelText(kCtlMissCount, QString::fromStdString(session_.link().missCountText));
+    recorder_.SetOutputRateText(rateText);
 }
 
 void CVelmoraDlg::OnSpectrumTimer() {
-    estimator_.Estimate(measurements_.sampleStore, measurements_.record);
+    session_.EstimateSpectrum();
     if (chartView_ == 1) {
         OnRefreshChart();
     }
@@ -52,7 +53,7 @@ void CVelmoraDlg::OnSpectrumTimer() {
 
 void CVelmoraDlg::OnLogFlushTimer() {
     UpdateReadouts();
-    logBox_.Flush(link_.trafficLog);
+    logBox_.Flush(session_.link().trafficLog);
 }
 
 // A click on either unit button, also on the one already chosen.

@@ -113,13 +113,29 @@ bool CVelmoraDlg::SelectSavedPort() {
     return false;
 }
 
+// The PC side's baud rate and parity as the lists show them; 9600 N for no choice.
+void CVelmoraDlg::ReadLineSettingsFromLists() {
+    const int baudIndex = ListIndex(Combo(kCtlBaud));
+    const int parityIndex = ListIndex(Combo(kCtlParity));
+    const bool baudChosen = baudIndex >= 0 && baudIndex < static_cast<int>(std::size(kBaudRates));
+    const bool parityChosen =
+        parityIndex >= 0 && parityIndex < static_cast<int>(std::size(kParityLetters));
+    baudRate_ = baudChosen ? kBaudRates[baudIndex] : kBaudRates[2];
+    parityLetter_ = parityChosen ? kParityLetters[parityIndex] : 'N';
+}
+
+// "Serial port open failed", and why: the device and the reason.
+QString CVelmoraDlg::OpenFailedText() const {
+    const QString device = DevicePathOfPort(comPort_);
+    return openFailedText_ + QStringLiteral(": ") +
+           (device.isEmpty() ? QString() : device + QStringLiteral(": ")) + session_.OpenFailure() +
+           QLatin1Char('.');
+}
+
 void CVelmoraDlg::OnOpenClose() {
     openFailedText_ = LoadString(kStrOpenFailed);
     comPort_ = PortNumberOfText(ControlText(kCtlPort));
-    const int baudIndex = ListIndex(Combo(kCtlBaud));
-    const int parityIndex = ListIndex(Combo(kCtlParity));
-    baudRate_ = baudIndex >= 0 && baudIndex < 7 ? kBaudRates[baudIndex] : kBaudRates[2];
-    parityLetter_ = parityIndex >= 0 && parityIndex < 3 ? kParityLetters[parityIndex] : 'N';
+    ReadLineSettingsFromLists();
     if (portOpen_) {
         EnterClosedState();
         return;
@@ -127,12 +143,12 @@ void CVelmoraDlg::OnOpenClose() {
     if (OpenPort()) {
         EnterConnectedState();
     } else {
-        ShowMessage(openFailedText_, kMessageCaption, QMessageBox::Warning);
+        ShowMessage(OpenFailedText(), kMessageCaption, QMessageBox::Warning);
     }
 }
 
 bool CVelmoraDlg::OpenPort() {
-    return serialPort_.OpenPort(DevicePathOfPort(comPort_), baudRate_, parityLetter_);
+    return session_.Open(DevicePathOfPort(comPort_), {baudRate_, parityLetter_});
 }
 
 void CVelmoraDlg::OnPortSelected(int) {
@@ -140,10 +156,10 @@ void CVelmoraDlg::OnPortSelected(int) {
         return;
     }
     comPort_ = PortNumberOfText(ControlText(kCtlPort));
-    serialPort_.ShutdownPort();
     if (!OpenPort()) {
+        const QString text = OpenFailedText();
         EnterClosedState();
-        ShowMessage(openFailedText_, kMessageCaption, QMessageBox::Warning);
+        ShowMessage(text, kMessageCaption, QMessageBox::Warning);
     }
 }
 
@@ -157,70 +173,58 @@ bool CVelmoraDlg::ReopenWithParity(char parity) {
     return ReopenWithLineSettings();
 }
 
+// A failure closes the connection and says so (ReopenFailed).
 bool CVelmoraDlg::ReopenWithLineSettings() {
-    serialPort_.ShutdownPort();
-    if (OpenPort()) {
-        // The next start opens at the setting that works now.
-        StoreBaudAndParity();
-        return true;
+    if (!session_.Reopen({baudRate_, parityLetter_})) {
+        return false;
     }
-    // This failure text stays English in both languages.
-    EnterClosedState();
-    ShowMessage(QStringLiteral("Serial port open failed"), kMessageCaption, QMessageBox::Warning);
-    return false;
+    // The next start opens at the setting that works now.
+    StoreBaudAndParity();
+    return true;
 }
 
 void CVelmoraDlg::OnBaudSelected(int index) {
-    if (!portOpen_ || index < 0 || index >= 7) {
+    if (!portOpen_ || index < 0 || index >= static_cast<int>(std::size(kBaudRates))) {
         return;
     }
     if (ReopenWithBaud(kBaudRates[index])) {
-        SendReadRequest();
+        session_.SendReadRequest();
     }
 }
 
 void CVelmoraDlg::OnParitySelected(int index) {
-    if (!portOpen_ || index < 0 || index >= 3) {
+    if (!portOpen_ || index < 0 || index >= static_cast<int>(std::size(kParityLetters))) {
         return;
     }
     if (ReopenWithParity(kParityLetters[index])) {
-        SendReadRequest();
+        session_.SendReadRequest();
     }
 }
 
 void CVelmoraDlg::EnterConnectedState() {
     ReadBusAddress();
-    link_.receiveState = ReceiveState::Idle;
     portOpen_ = true;
     SetControlText(kCtlOpen, LoadString(kStrClose));
     StartTimer(kTimerDisplay);
     drawing_ = true;
     StartTimer(kTimerSpectrum);
-    rateMeter_.averageRate = false;
-    link_.receiveState = ReceiveState::Idle;
-    StartTimer(kTimerModeDetect);
+    session_.StartDetection();
     StartTimer(kTimerLogFlush);
 }
 
 void CVelmoraDlg::EnterClosedState() {
-    serialPort_.ShutdownPort();
+    session_.Close();
     portOpen_ = false;
     SetControlText(kCtlOpen, LoadString(kStrOpen));
     KillTimer(kTimerLogFlush);
     KillTimer(kTimerDisplay);
-    KillTimer(kTimerModeDetect);
     drawing_ = false;
     AttachPointLabels();
-    frozenSamples_ = measurements_.sampleStore;
-    PauseWorker();
-    pollingActive_ = false;
+    frozenSamples_ = session_.measurements().sampleStore;
 }
 
 bool CVelmoraDlg::ScanPorts() {
-    const int baudIndex = ListIndex(Combo(kCtlBaud));
-    const int parityIndex = ListIndex(Combo(kCtlParity));
-    baudRate_ = baudIndex >= 0 && baudIndex < 7 ? kBaudRates[baudIndex] : kBaudRates[2];
-    parityLetter_ = parityIndex >= 0 && parityIndex < 3 ? kParityLetters[parityIndex] : 'N';
+    ReadLineSettingsFromLists();
     QComboBox* ports = Combo(kCtlPort);
     while (portsToScan_ > 0) {
         --portsToScan_;
@@ -241,7 +245,7 @@ bool CVelmoraDlg::ScanPorts() {
 void CVelmoraDlg::ReadBusAddress() {
     addressText_ = ControlText(kCtlAddress);
     if (const auto address = ParseAddressText(addressText_.toStdString())) {
-        shared_.busAddress = *address;
+        session_.SetAddress(*address);
     }
     ShowAddressValidity(addressText_);
 }
@@ -252,20 +256,14 @@ void CVelmoraDlg::ShowAddressValidity(const QString& text) {
     }
 }
 
-void CVelmoraDlg::OnSerialChunk(const QByteArray& bytes) {
-    const RxChunkInfo info{comPort_, static_cast<int>(bytes.size())};
-    const int message = shared_.protocolIndex == kTazu68 ? kRx68Chunk : kModbusRxChunk;
-    HandleChunkMessage(message, reinterpret_cast<const uint8_t*>(bytes.constData()), info);
-}
-
 // The device went away while open: the connection closes the orderly way and the user
 // is told once. Opening again works as soon as the device is back.
-void CVelmoraDlg::OnPortLost(const QString& devicePath, const QString& reason) {
+void CVelmoraDlg::PortLost(const QString& reason) {
     if (!portOpen_ || closing_) {
         return;
     }
     EnterClosedState();
-    const QString port = QStringLiteral("COM%1 (%2)").arg(comPort_).arg(devicePath);
+    const QString port = QStringLiteral("COM%1 (%2)").arg(comPort_).arg(session_.devicePath());
     PostMessageBox(
         QCoreApplication::translate("Velmora", "The connection to %1 has been closed: %2.")
             .arg(port, reason),

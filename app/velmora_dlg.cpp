@@ -48,12 +48,26 @@ void CVelmoraDlg::CreateWindowPhase() {
         timers_[id]->setSingleShot(kTimerSpecs[id].oneShot);
         connect(timers_[id], &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
-    connect(&serialPort_, &CSerialPort::chunkReceived, this, &CVelmoraDlg::OnSerialChunk);
-    connect(&serialPort_, &CSerialPort::portLost, this, &CVelmoraDlg::OnPortLost);
+    // The session's timers beyond the window's table: trying a lost device again (not
+    // used by the window) and the acknowledgement handled after its bytes.
+    for (QTimer** timer : {&reopenTimer_, &acknowledgementTimer_}) {
+        *timer = new QTimer(this);
+        (*timer)->setSingleShot(true);
+    }
+    connect(reopenTimer_, &QTimer::timeout, this, [this] {
+        if (!closing_) {
+            session_.OnTimer(SessionTimer::Reopen);
+        }
+    });
+    connect(acknowledgementTimer_, &QTimer::timeout, this, [this] {
+        if (!closing_) {
+            session_.OnTimer(SessionTimer::Acknowledgement);
+        }
+    });
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
-    frozenSamples_ = measurements_.sampleStore;
+    frozenSamples_ = session_.measurements().sampleStore;
     dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
-    measurements_.SetRowSink(&recorder_);
+    session_.measurements().SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);
     autoModeName_ = LoadString(kStrAutoOutput);
@@ -199,7 +213,7 @@ void CVelmoraDlg::SetDrawLengthSlider() {
 }
 
 void CVelmoraDlg::FormatCurrentRecord() {
-    measurements_.FormatRecord();
+    session_.measurements().FormatRecord();
 }
 
 void CVelmoraDlg::StartRateTimer() {
@@ -213,11 +227,10 @@ void CVelmoraDlg::LimitTrafficBox() {
 }
 
 void CVelmoraDlg::CreatePollWorker() {
-    shared_.pollPeriodMs = 200;
-    pollingActive_ = false;
+    workerPeriodMs_ = kDetectedPollPeriodMs;
     workerSuspended_ = true;
     pollWorker_.Create([this] { PollCycle(); },
-                       [this] { return std::chrono::milliseconds(shared_.pollPeriodMs.load()); });
+                       [this] { return std::chrono::milliseconds(workerPeriodMs_.load()); });
 }
 
 void CVelmoraDlg::FocusOpenButton() {
@@ -244,16 +257,15 @@ void CVelmoraDlg::OrderlyClose() {
         return;
     }
     closing_ = true;
-    shared_.workerRun = false;
     pollWorker_.Stop();
     // No more rows; what the buffers hold is written out before the window goes.
-    measurements_.SetRowSink(nullptr);
+    session_.measurements().SetRowSink(nullptr);
     recorder_.Finish();
     recording_ = false;
     for (QTimer* timer : timers_) {
         timer->stop();
     }
-    serialPort_.ShutdownPort();
+    session_.Close();
     portOpen_ = false;
 }
 
@@ -296,7 +308,7 @@ void CVelmoraDlg::OnTimer(int id) {
     }
     switch (id) {
         case kTimerModeDetect:
-            OnModeDetectTimer();
+            session_.OnTimer(SessionTimer::ModeDetect);
             break;
         case kTimerDisplay:
             OnDisplayTimer();
@@ -305,19 +317,19 @@ void CVelmoraDlg::OnTimer(int id) {
             OnRateTimer();
             break;
         case kTimerReplyTimeout:
-            OnReplyTimeout();
+            session_.OnTimer(SessionTimer::ReplyTimeout);
             break;
         case kTimerLogFlush:
             OnLogFlushTimer();
             break;
         case kTimerModeDecide:
-            OnModeDecideTimer();
+            session_.OnTimer(SessionTimer::ModeDecide);
             break;
         case kTimerSpectrum:
             OnSpectrumTimer();
             break;
         case kTimerConfigAnswer:
-            OnConfigAnswerTimer();
+            session_.OnTimer(SessionTimer::CommandAnswer);
             break;
         default:
             break;
@@ -376,10 +388,10 @@ DlgState CVelmoraDlg::State() const {
     if (!portOpen_) {
         return DlgState::Idle;
     }
-    if (outputMode_ == 1) {
+    if (session_.outputMode() == OutputMode::Auto) {
         return DlgState::AutoOutput;
     }
-    return pollingActive_ ? DlgState::AnswerPolling : DlgState::Detecting;
+    return session_.pollingActive() ? DlgState::AnswerPolling : DlgState::Detecting;
 }
 
 void CVelmoraDlg::ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon) {

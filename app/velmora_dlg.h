@@ -8,25 +8,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/custom_messages.h"
 #include "app/ini_file.h"
 #include "app/poll_worker.h"
-#include "app/shared_settings.h"
-#include "protocol/config_commands.h"
-#include "protocol/frequency_estimator.h"
-#include "protocol/measurements.h"
-#include "protocol/rate_meter.h"
-#include "protocol/receive_link.h"
-#include "protocol/receivers.h"
-#include "protocol/tx_frame.h"
+#include "app/window_timers.h"
 #include "record/csv_recorder.h"
 #include "serial/log_box.h"
+#include "serial/sensor_session.h"
 #include "serial/serial_port.h"
 
 class QComboBox;
@@ -73,10 +67,11 @@ struct DlgOptions {
 // The controller's states as the user meets them.
 enum class DlgState { Starting, Idle, Detecting, AnswerPolling, AutoOutput, Closing };
 
-// The main window and its controller: all run-time state, the custom messages, the
-// timers, the poll worker, and the start-up and shutdown sequences. Handlers are short;
-// the behaviour lives in the core (protocol/) and the serial layer (serial/).
-class CVelmoraDlg : public QDialog, private ReceiveEvents {
+// The main window and its controller: all run-time state, the timers, the poll worker, and
+// the start-up and shutdown sequences. Handlers are short; talking to the sensor is the
+// session's (serial/), measuring is the core's (protocol/). The window is the session's
+// clock (its timer table and poll worker) and hears what the session has to say.
+class CVelmoraDlg : public QDialog, private SessionClock, private SessionListener {
     Q_OBJECT
   public:
     explicit CVelmoraDlg(DlgOptions options, QWidget* parent = nullptr);
@@ -89,28 +84,28 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     // Inspection, for the window's own tests.
     QWidget* Control(int id) const;
     DlgState State() const;
-    const ReceiveLink& link() const { return link_; }
+    const ReceiveLink& link() const { return session_.link(); }
     const LogBox& logBox() const { return logBox_; }
-    const Measurements& measurements() const { return measurements_; }
+    const Measurements& measurements() const { return session_.measurements(); }
     bool portOpen() const { return portOpen_; }
-    bool pollingActive() const { return pollingActive_; }
+    bool pollingActive() const { return session_.pollingActive(); }
     bool workerSuspended() const { return workerSuspended_; }
-    int outputMode() const { return outputMode_; }
+    OutputMode outputMode() const { return session_.outputMode(); }
     int comPort() const { return comPort_; }
     int baudRate() const { return baudRate_; }
     char parityLetter() const { return parityLetter_; }
     int portsToScan() const { return portsToScan_; }
-    uint8_t busAddress() const { return shared_.busAddress; }
-    int protocolIndex() const { return shared_.protocolIndex; }
-    int modelIndex() const { return shared_.modelIndex; }
+    uint8_t busAddress() const { return session_.context().busAddress; }
+    int protocolIndex() const { return session_.context().protocolIndex; }
+    int modelIndex() const { return session_.context().modelIndex; }
     const QString& modelName() const { return modelName_; }
     const QString& dataPath() const { return dataPath_; }
     const QString& recordFilePath() const { return recordFilePath_; }
-    int measuredRate() const { return rateMeter_.measuredRate; }
+    int measuredRate() const { return session_.channel().rateMeter().measuredRate; }
     bool timerActive(int id) const { return timers_[id]->isActive(); }
     const CIniFile& settings() const { return settings_; }
-    const ConfigCommands& config() const { return config_; }
-    int pollPeriodMs() const { return shared_.pollPeriodMs; }
+    const ConfigCommands& config() const { return session_.config(); }
+    int pollPeriodMs() const { return static_cast<int>(session_.pollPeriod().count()); }
     const QString& addressText() const { return addressText_; }
     bool recording() const { return recording_; }
     bool unitIsG() const { return unitIsG_; }
@@ -119,7 +114,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     int drawLength() const { return drawLength_; }
     int chartView() const { return chartView_; }
     const SampleStore& frozenSamples() const { return frozenSamples_; }
-    FrequencyEstimator& estimator() { return estimator_; }
+    FrequencyEstimator& estimator() { return session_.channel().estimator(); }
     const QSize& windowSize() const { return windowSize_; }
     const QSize& clientSize() const { return clientSize_; }
     const QSize& screenSize() const { return screenSize_; }
@@ -191,15 +186,9 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void ReadBusAddress();
     void ShowAddressValidity(const QString& text);
     QString DevicePathOfPort(int number) const;
-    void OnSerialChunk(const QByteArray& bytes);
-    void OnPortLost(const QString& devicePath, const QString& reason);
+    QString OpenFailedText() const;
+    void ReadLineSettingsFromLists();
 
-    // Custom messages.
-    void HandleChunkMessage(int message, const uint8_t* bytes, const RxChunkInfo& info);
-    bool OnTransmitFrame(const uint8_t* bytes, int length);
-    void OnModbusRxChunk(const uint8_t* bytes, const RxChunkInfo& info);
-    void OnRx68Chunk(const uint8_t* bytes, const RxChunkInfo& info);
-    void OnConfigAcknowledged();
     void OnRefreshChart();
 
     // The chart.
@@ -216,18 +205,11 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void ExportPicture();
 
     // Polling and output modes.
-    void OnModeDetectTimer();
-    void OnModeDecideTimer();
-    void OnReplyTimeout();
-    void SendReadRequest();
     void OnModeSelected(int index);
-    void EnterAutoOutputByDetection();
-    void EnterAnswerOutput();
     void ShowModeLabel(const QString& modeName);
     void PauseWorker();
     void ResumeWorker();
     void PollCycle();
-    void OnWorkerFrame(const TxFrame& frame, bool pendingCommand);
     void StoreLineSettings();
     void StoreBaudAndParity();
 
@@ -241,11 +223,6 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnSetAddress();
     void OnSetParity();
     void OnSave();
-    void SendPendingCommand();
-    void SendNewCommand();
-    void SendUiFrame();
-    void DropPendingCommand();
-    void OnConfigAnswerTimer();
 
     // Display.
     void OnDisplayTimer();
@@ -274,23 +251,36 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void PostMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
                         std::function<void()> afterwards = {});
 
-    // ReceiveEvents: called by the receive machines on the UI thread.
-    void StopReplyTimer() override;
-    void PublishMeasurement() override;
-    void ConfigAcknowledged() override;
+    // SessionClock: the session's timers are the window's timer table and poll worker.
+    void Start(SessionTimer timer, std::chrono::milliseconds period) override;
+    void Stop(SessionTimer timer) override;
+    bool IsActive(SessionTimer timer) const override;
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    QTimer* TimerOf(SessionTimer timer) const;
+
+    // SessionListener: what the session tells the window.
+    void ModeShown(OutputMode mode) override;
+    void SensorFound() override;
+    void NoReply() override;
+    void LineChanged(LineSetting line) override;
+    void ReopenFailed(const QString& reason) override;
+    void CommandCompleted(ConfigKind applied, uint8_t value) override;
+    void CommandUnanswered(ConfigKind kind) override;
+    void PortLost(const QString& reason) override;
 
     QComboBox* Combo(int id) const;
     QString ControlText(int id) const;
     void SetControlText(int id, const QString& text);
-    DecodeContext Context() const;
 
     DlgOptions options_;
     CIniFile settings_;
-    SharedSettings shared_;
     PollWorker pollWorker_;
-    CSerialPort serialPort_;
+    std::atomic<int> workerPeriodMs_{200};  // read by the worker once per cycle
     LogBox logBox_;
     std::array<QTimer*, kTimerCount> timers_{};
+    // The session's timers that the window's table has no id for.
+    QTimer* reopenTimer_ = nullptr;
+    QTimer* acknowledgementTimer_ = nullptr;
 
     // Serial link.
     int comPort_ = 1;
@@ -301,26 +291,19 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     std::map<int, QString> portPaths_;  // COM number -> device path, for this run
     QString openFailedText_;
 
-    // Link protocol and measurements.
-    ReceiveLink link_;
-    Measurements measurements_;
+    // The sensor on the line; the port outlives it.
+    CSerialPort serialPort_;
+    SensorSession session_{serialPort_, *this, *this};
     SampleStore frozenSamples_;
-    FrequencyEstimator estimator_;
-    RateMeter rateMeter_;  // its averageRate is the Auto-output averaging flag
-    ModbusReceiver modbusReceiver_{link_, measurements_.Target(), *this};
-    Tazu68Receiver tazu68Receiver_{link_, measurements_.Target(), *this};
 
     // Device and protocol selection.
     QString modelName_ = QStringLiteral("VT5100");
     QString addressText_;
-    int outputMode_ = 0;
     QString answerModeName_ = QStringLiteral("Answer-output");
     QString autoModeName_ = QStringLiteral("Auto-output");
-    TxFrame uiFrame_;  // frames built on the UI thread; the worker builds its own
 
     // Poll worker.
     bool workerSuspended_ = true;
-    bool pollingActive_ = false;
 
     // Display.
     int languageIndex_ = 1;
@@ -341,9 +324,6 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
         bool keepsHeight;
     };
     std::vector<StartRect> startRects_;
-
-    // Device configuration: the one command in progress.
-    ConfigCommands config_;
 
     // Recording.
     QString dataPath_;

@@ -9,8 +9,8 @@ namespace {
 
 TxFrame ReadRequestOf(const SensorLine& line) {
     TxFrame request;
-    BuildReadRequest(line.context.protocolIndex, line.context.modelIndex, line.context.busAddress,
-                     request);
+    BuildReadRequest(line.context().protocolIndex, line.context().modelIndex,
+                     line.context().busAddress, request);
     return request;
 }
 
@@ -49,8 +49,8 @@ std::string NoAnswerText(SensorLine& line, std::chrono::milliseconds timeout, in
     const auto& received = line.received();
     std::string text =
         "no valid reply from " + line.devicePath() + " (" + LineText(line.line()) + ", " +
-        kProtocolNames[line.context.protocolIndex] + ", address " +
-        std::to_string(line.context.busAddress) + ") within " + std::to_string(timeout.count()) +
+        kProtocolNames[line.context().protocolIndex] + ", address " +
+        std::to_string(line.context().busAddress) + ") within " + std::to_string(timeout.count()) +
         " ms: sent " + HexForMessage(request.data(), request.size()) + " " +
         std::to_string(requests) + (requests == 1 ? " time" : " times") + ", received ";
     if (received.empty()) {

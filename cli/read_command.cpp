@@ -78,7 +78,7 @@ int RunReadCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     }
     const SensorOptions& sensor = options.sensor;
     SensorLine line;
-    line.context = ContextOf(sensor);
+    line.context() = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {
         std::fprintf(err, "velmora-cli read: cannot open %s: %s\n", sensor.port.c_str(),
                      line.openFailure().c_str());

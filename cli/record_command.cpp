@@ -13,10 +13,7 @@
 
 #include "exit_codes.h"
 #include "message_text.h"
-#include "protocol/config_commands.h"
-#include "protocol/frequency_estimator.h"
 #include "protocol/polling.h"
-#include "protocol/rate_meter.h"
 #include "protocol/sensor_types.h"
 #include "record/csv_recorder.h"
 #include "record/record_file_path.h"
@@ -114,9 +111,10 @@ bool ParseRecordOptions(const std::vector<std::string>& arguments, RecordOptions
     return true;
 }
 
-// The recording's run: the window's connection sequence (mode detection, then polling or
-// listening), its rate and spectrum ticks, and its recorder, on Qt timers.
-class HeadlessRecording {
+// The recording's run: the shared sensor session (the window's connection sequence, then
+// polling or listening, a lost device tried again), its rate and spectrum ticks, and the
+// window's recorder, on Qt timers.
+class HeadlessRecording : private SessionListener {
   public:
     HeadlessRecording(const RecordOptions& options, StatusLine& status)
         : options_(options), status_(status) {}
@@ -125,27 +123,22 @@ class HeadlessRecording {
 
   private:
     void Say(const std::string& text) { status_.Message("velmora-cli record: " + text); }
-    void StartDetection();
-    void OnModeDetect();
-    void OnModeDecide();
-    void EnterAutoOutput();
-    void EnterPolling();
-    void OnPoll();
     void OnRateTick();
-    void OnLost();
-    void OnRetry();
     void ShowStatus();
     static void Every(QTimer& timer, milliseconds period, std::function<void()> action);
+
+    // SessionListener
+    void NoReply() override;
+    void Published() override { ++rows_; }
+    void PortLost(const QString& reason) override;
+    void PortBack() override;
 
     const RecordOptions& options_;
     StatusLine& status_;
     SensorLine line_;
     CsvRecorder recorder_;
-    ConfigCommands noCommands_;  // the recorder sends none; polling sends the read request
-    RateMeter rateMeter_;
-    std::unique_ptr<FrequencyEstimator> estimator_ = std::make_unique<FrequencyEstimator>();
     QEventLoop loop_;
-    QTimer modeDetect_, modeDecide_, poll_, rateTick_, spectrumTick_, retry_, stopCheck_, end_;
+    QTimer rateTick_, spectrumTick_, stopCheck_, end_;
     long rows_ = 0;
     double rejectedFrames_ = 0;
     double lastMissCount_ = 0;
@@ -160,8 +153,12 @@ void HeadlessRecording::Every(QTimer& timer, milliseconds period, std::function<
 
 int HeadlessRecording::Run() {
     const SensorOptions& sensor = options_.sensor;
-    line_.context = ContextOf(sensor);
+    SensorSession& session = line_.session();
+    line_.context() = ContextOf(sensor);
     line_.keepReceived = false;
+    line_.SetListener(this);
+    session.SetReopenPeriod(kRetryPeriod);
+    session.SetDecidedPollPeriod(milliseconds(options_.pollPeriodMs));
 
     std::error_code ec;
     std::filesystem::create_directories(options_.out, ec);
@@ -183,22 +180,12 @@ int HeadlessRecording::Run() {
             &loop_, [this, text] { Say(text); }, Qt::QueuedConnection);
     });
     line_.measurements().SetRowSink(&recorder_);
-    line_.onPublish = [this] { ++rows_; };
-    line_.onLost = [this] { OnLost(); };
     recorder_.Start(
         BuildRecordFilePath(options_.out, kModelCodes[sensor.model], std::time(nullptr)),
         sensor.unitIsG);
 
-    modeDetect_.setSingleShot(true);
-    modeDecide_.setSingleShot(true);
-    QObject::connect(&modeDetect_, &QTimer::timeout, &modeDetect_, [this] { OnModeDetect(); });
-    QObject::connect(&modeDecide_, &QTimer::timeout, &modeDecide_, [this] { OnModeDecide(); });
-    QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { OnPoll(); });
-    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { OnRetry(); });
     Every(rateTick_, kRateTick, [this] { OnRateTick(); });
-    Every(spectrumTick_, kSpectrumTick, [this] {
-        estimator_->Estimate(line_.measurements().sampleStore, line_.measurements().record);
-    });
+    Every(spectrumTick_, kSpectrumTick, [this] { line_.session().EstimateSpectrum(); });
     Every(stopCheck_, kStopCheck, [this] {
         if (g_stopSignal != 0) {
             loop_.quit();
@@ -209,15 +196,17 @@ int HeadlessRecording::Run() {
         QObject::connect(&end_, &QTimer::timeout, &loop_, &QEventLoop::quit);
         end_.start(static_cast<int>(options_.durationSeconds * 1000));
     }
-    StartDetection();
+    session.StartDetection();
     loop_.exec();
-    for (QTimer* timer :
-         {&modeDetect_, &modeDecide_, &poll_, &rateTick_, &spectrumTick_, &retry_, &end_}) {
+    for (QTimer* timer : {&rateTick_, &spectrumTick_, &end_}) {
         timer->stop();
     }
     // Bytes already waiting at the port are measurements too.
-    line_.onLost = nullptr;
+    session.StopPolling();
+    session.SetReopenPeriod(milliseconds(0));
+    line_.SetListener(nullptr);
     line_.Drain(kDrainQuiet, kDrainLongest);
+    rows_ = line_.published();
     line_.Close();
     recorder_.Finish();
     QCoreApplication::sendPostedEvents();  // what the writer reported last
@@ -235,100 +224,41 @@ int HeadlessRecording::Run() {
     return kExitDone;
 }
 
-// As the window after opening: a frame under way after 300 ms means Auto-output;
-// otherwise one read request, and the decision 200 ms later.
-void HeadlessRecording::StartDetection() {
-    poll_.stop();
-    line_.pollingActive = false;
-    line_.link().receiveState = ReceiveState::Idle;
-    rateMeter_.averageRate = false;
-    modeDetect_.start(kModeDetectDelayMs);
-}
-
-void HeadlessRecording::OnModeDetect() {
-    if (SensorSendsByItself(line_.link().receiveState)) {
-        EnterAutoOutput();
-        return;
+// The window would stay idle; a recorder keeps asking, for a sensor that is switched on
+// later.
+void HeadlessRecording::NoReply() {
+    if (!toldNoReply_) {
+        Say("no answer from the sensor yet; asking every " + std::to_string(options_.pollPeriodMs) +
+            " ms");
+        toldNoReply_ = true;
     }
-    TxFrame request;
-    BuildPollFrame(noCommands_, line_.context.protocolIndex, line_.context.modelIndex,
-                   line_.context.busAddress, request);
-    line_.Send(request);
-    modeDecide_.start(kModeDecideDelayMs);
-}
-
-void HeadlessRecording::OnModeDecide() {
-    switch (DecideOutputMode(line_.link().receiveState, line_.link().frameCount)) {
-        case ModeDecision::AutoOutput:
-            EnterAutoOutput();
-            return;
-        case ModeDecision::NoReply:
-            // The window would stay idle; a recorder keeps asking, for a sensor that is
-            // switched on later.
-            if (!toldNoReply_) {
-                Say("no answer from the sensor yet; asking every " +
-                    std::to_string(options_.pollPeriodMs) + " ms");
-                toldNoReply_ = true;
-            }
-            EnterPolling();
-            return;
-        case ModeDecision::AnswerOutput:
-            EnterPolling();
-            return;
-    }
-}
-
-void HeadlessRecording::EnterAutoOutput() {
-    poll_.stop();
-    line_.pollingActive = false;
-    rateMeter_.averageRate = true;
-}
-
-void HeadlessRecording::EnterPolling() {
-    rateMeter_.averageRate = false;
-    line_.pollingActive = true;
-    poll_.start(options_.pollPeriodMs);
-}
-
-void HeadlessRecording::OnPoll() {
-    TxFrame frame;
-    BuildPollFrame(noCommands_, line_.context.protocolIndex, line_.context.modelIndex,
-                   line_.context.busAddress, frame);
-    line_.Send(frame);
+    line_.session().StartPolling(milliseconds(options_.pollPeriodMs));
 }
 
 void HeadlessRecording::OnRateTick() {
     ReceiveLink& link = line_.link();
     rejectedFrames_ += link.missCount - lastMissCount_;
-    rateMeter_.Tick(link, *estimator_);
+    line_.session().TickRate();
     lastMissCount_ = link.missCount;
-    recorder_.SetOutputRateText(rateMeter_.rateText);
+    recorder_.SetOutputRateText(line_.session().channel().rateMeter().rateText);
     ShowStatus();
 }
 
 void HeadlessRecording::ShowStatus() {
     char rejected[32];
     std::snprintf(rejected, sizeof rejected, "%.f", rejectedFrames_);
-    status_.Show("rows " + std::to_string(rows_) + "  rate " + rateMeter_.rateText +
-                 " Hz  miscount " + rejected + "  file " + recorder_.FilePath());
+    status_.Show("rows " + std::to_string(rows_) + "  rate " +
+                 line_.session().channel().rateMeter().rateText + " Hz  miscount " + rejected +
+                 "  file " + recorder_.FilePath());
 }
 
-void HeadlessRecording::OnLost() {
-    modeDetect_.stop();
-    modeDecide_.stop();
-    poll_.stop();
-    Say(options_.sensor.port + " went away (" + line_.lostReason() + "); trying again every " +
+void HeadlessRecording::PortLost(const QString& reason) {
+    Say(options_.sensor.port + " went away (" + reason.toStdString() + "); trying again every " +
         std::to_string(kRetryPeriod.count() / 1000) + " s");
-    retry_.start(kRetryPeriod);
 }
 
-void HeadlessRecording::OnRetry() {
-    if (!line_.Open(options_.sensor.port, options_.sensor.line)) {
-        return;
-    }
-    retry_.stop();
+void HeadlessRecording::PortBack() {
     Say(options_.sensor.port + " is back; the recording goes on");
-    StartDetection();
 }
 
 }  // namespace

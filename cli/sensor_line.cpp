@@ -2,9 +2,6 @@
 
 #include <QEventLoop>
 
-#include "protocol/polling.h"
-#include "serial/transmit_gate.h"
-
 namespace velmora {
 namespace {
 
@@ -13,48 +10,25 @@ constexpr size_t kReceivedLimit = 256 * 1024;
 
 }  // namespace
 
-SensorLine::SensorLine()
-    : measurements_(std::make_unique<Measurements>()),
-      machines_(link_, measurements_->Target(), *this) {
-    replyTimer_.setSingleShot(true);
-    replyTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&replyTimer_, &QTimer::timeout, &port_, [this] {
-        link_.receiveState = ReceiveState::TimedOut;
+SensorLine::SensorLine() {
+    clock_.SetHandler([this](SessionTimer timer) {
+        session_.OnTimer(timer);
         Wake();
     });
-    QObject::connect(&port_, &CSerialPort::chunkReceived, &port_,
-                     [this](const QByteArray& bytes) { OnChunk(bytes); });
-    QObject::connect(&port_, &CSerialPort::portLost, &port_,
-                     [this](const QString&, const QString& reason) { OnLost(reason); });
+    session_.SetReceiveTap(
+        [this](const uint8_t* bytes, size_t count) { OnReceived(bytes, count); });
 }
 
-SensorLine::~SensorLine() = default;
+SensorLine::~SensorLine() {
+    session_.Close();
+}
 
 bool SensorLine::Open(const std::string& devicePath, LineSetting line) {
     devicePath_ = devicePath;
-    line_ = line;
-    replyTimer_.stop();
-    link_.receiveState = ReceiveState::Idle;
-    link_.rxCount = 0;
     received_.clear();
     lost_ = false;
     lostReason_.clear();
-    return port_.OpenPort(QString::fromStdString(devicePath), line.baud, line.parity);
-}
-
-void SensorLine::Close() {
-    replyTimer_.stop();
-    port_.ShutdownPort();
-}
-
-bool SensorLine::Send(const TxFrame& frame) {
-    if (!port_.IsOpen() || !PassTransmitGate(link_, pollingActive, frame.data(), frame.size())) {
-        return false;
-    }
-    port_.WritePort(frame.data(), static_cast<int>(frame.size()));
-    link_.trafficLog.Take();  // nobody shows the log; it must not grow
-    replyTimer_.start(kReplyTimeoutMs);
-    return true;
+    return session_.Open(QString::fromStdString(devicePath), line);
 }
 
 bool SensorLine::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -96,56 +70,84 @@ void SensorLine::Wake() {
     }
 }
 
-void SensorLine::OnChunk(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const auto count = static_cast<size_t>(bytes.size());
+void SensorLine::OnReceived(const uint8_t* bytes, size_t count) {
     ++chunks_;
     if (keepReceived) {
         if (received_.size() + count > kReceivedLimit) {
             received_.erase(received_.begin(),
                             received_.begin() + static_cast<long>(received_.size() / 2));
         }
-        received_.insert(received_.end(), data, data + count);
+        received_.insert(received_.end(), bytes, bytes + count);
     }
-    machines_.Feed(data, count, context);
-    link_.trafficLog.Take();
     Wake();
 }
 
-void SensorLine::OnLost(const QString& reason) {
-    replyTimer_.stop();
+void SensorLine::ModeShown(OutputMode mode) {
+    if (listener_ != nullptr) {
+        listener_->ModeShown(mode);
+    }
+}
+
+void SensorLine::SensorFound() {
+    if (listener_ != nullptr) {
+        listener_->SensorFound();
+    }
+}
+
+void SensorLine::NoReply() {
+    if (listener_ != nullptr) {
+        listener_->NoReply();
+    }
+}
+
+void SensorLine::Published() {
+    ++published_;
+    if (listener_ != nullptr) {
+        listener_->Published();
+    }
+}
+
+void SensorLine::LineChanged(LineSetting line) {
+    if (listener_ != nullptr) {
+        listener_->LineChanged(line);
+    }
+}
+
+void SensorLine::ReopenFailed(const QString& reason) {
+    if (listener_ != nullptr) {
+        listener_->ReopenFailed(reason);
+    }
+}
+
+void SensorLine::CommandCompleted(ConfigKind applied, uint8_t value) {
+    ++commandsCompleted_;
+    if (listener_ != nullptr) {
+        listener_->CommandCompleted(applied, value);
+    }
+}
+
+void SensorLine::CommandUnanswered(ConfigKind kind) {
+    ++commandsUnanswered_;
+    if (listener_ != nullptr) {
+        listener_->CommandUnanswered(kind);
+    }
+}
+
+void SensorLine::PortLost(const QString& reason) {
     lost_ = true;
     lostReason_ = reason.toStdString();
-    if (onLost) {
-        onLost();
+    if (listener_ != nullptr) {
+        listener_->PortLost(reason);
     }
     Wake();
 }
 
-void SensorLine::StopReplyTimer() {
-    replyTimer_.stop();
-}
-
-void SensorLine::PublishMeasurement() {
-    measurements_->PublishMeasurement();
-    ++published_;
-    if (onPublish) {
-        onPublish();
+void SensorLine::PortBack() {
+    lost_ = false;
+    lostReason_.clear();
+    if (listener_ != nullptr) {
+        listener_->PortBack();
     }
-}
-
-void SensorLine::ConfigAcknowledged() {
-    ++acknowledgements_;
-}
-
-std::chrono::microseconds LineTime(size_t count, LineSetting line) {
-    const long long bitsPerByte = line.parity == 'N' ? 10 : 11;
-    const long long baud = line.baud > 0 ? line.baud : 9600;
-    return std::chrono::microseconds(static_cast<long long>(count) * bitsPerByte * 1000000 / baud);
-}
-
-std::string LineText(LineSetting line) {
-    return std::to_string(line.baud) + " " + line.parity;
 }
 
 }  // namespace velmora

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "protocol/measurements.h"
-#include "protocol/receive_link.h"
-#include "protocol/receivers.h"
-#include "protocol/tx_frame.h"
+#include "protocol/line_setting.h"
+#include "serial/qt_session_clock.h"
+#include "serial/sensor_session.h"
 #include "serial/serial_port.h"
 
 namespace velmora {
 
-// A serial line setting: baud rate and parity letter.
-struct LineSetting {
-    int baud = 9600;
-    char parity = 'N';
-};
-
-// One serial port and the sensor on it, for the command-line programs: the window's serial
-// port, its receive machines, its transmit gate and its reply timeout, run by Qt's event
-// loop on the calling thread. The commands wait with WaitUntil, which runs the loop.
-class SensorLine : private ReceiveEvents {
+// One serial port and the sensor on it, for the command-line programs: the shared sensor
+// session on a real port, its timers on Qt's event loop of the calling thread, and waits
+// for commands that go step by step (WaitUntil runs the loop).
+class SensorLine : private SessionListener {
   public:
     SensorLine();
     ~SensorLine() override;
@@ -34,22 +25,24 @@ class SensorLine : private ReceiveEvents {
 
     // Opens (or reopens) the device; false with openFailure() when it cannot be opened.
     bool Open(const std::string& devicePath, LineSetting line);
-    void Close();
-    bool IsOpen() const { return port_.IsOpen(); }
-    std::string openFailure() const { return port_.openFailure().toStdString(); }
+    void Close() { session_.Close(); }
+    bool IsOpen() const { return session_.IsOpen(); }
+    std::string openFailure() const { return session_.OpenFailure().toStdString(); }
     const std::string& devicePath() const { return devicePath_; }
-    LineSetting line() const { return line_; }
+    LineSetting line() const { return session_.line(); }
 
+    SensorSession& session() { return session_; }
     // Who is talked to and how values are decoded.
-    DecodeContext context;
-    // While polling, a frame goes out only when no request is outstanding.
-    bool pollingActive = false;
+    DecodeContext& context() { return session_.channel().context; }
+    const DecodeContext& context() const { return session_.context(); }
     // Keep the received bytes for received(); a long recording has no use for them.
     bool keepReceived = true;
+    // Hears what the session says, after this line has taken note of it.
+    void SetListener(SessionListener* listener) { listener_ = listener; }
 
     // Through the transmit gate to the line; false when the gate holds the frame back or
     // the port is closed.
-    bool Send(const TxFrame& frame);
+    bool Send(const TxFrame& frame) { return session_.Send(frame); }
 
     // Runs the event loop until `done` holds, `timeout` has passed, or the port is lost.
     // Whether `done` holds.
@@ -60,10 +53,13 @@ class SensorLine : private ReceiveEvents {
     // is already on its way is received.
     void Drain(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
 
-    ReceiveLink& link() { return link_; }
-    Measurements& measurements() { return *measurements_; }
+    ReceiveLink& link() { return session_.link(); }
+    const ReceiveLink& link() const { return session_.link(); }
+    Measurements& measurements() { return session_.measurements(); }
     long published() const { return published_; }
-    long acknowledgements() const { return acknowledgements_; }
+    // Commands acknowledged in full, and given up unanswered, since the line was made.
+    long commandsCompleted() const { return commandsCompleted_; }
+    long commandsUnanswered() const { return commandsUnanswered_; }
 
     // The bytes received since the last ClearReceived (the newest, when there were many).
     const std::vector<uint8_t>& received() const { return received_; }
@@ -73,40 +69,34 @@ class SensorLine : private ReceiveEvents {
     bool lost() const { return lost_; }
     const std::string& lostReason() const { return lostReason_; }
 
-    // Called after every published measurement and every lost port.
-    std::function<void()> onPublish;
-    std::function<void()> onLost;
-
   private:
-    void OnChunk(const QByteArray& bytes);
-    void OnLost(const QString& reason);
+    void OnReceived(const uint8_t* bytes, size_t count);
     void Wake();
 
-    void StopReplyTimer() override;
-    void PublishMeasurement() override;
-    void ConfigAcknowledged() override;
+    void ModeShown(OutputMode mode) override;
+    void SensorFound() override;
+    void NoReply() override;
+    void Published() override;
+    void LineChanged(LineSetting line) override;
+    void ReopenFailed(const QString& reason) override;
+    void CommandCompleted(ConfigKind applied, uint8_t value) override;
+    void CommandUnanswered(ConfigKind kind) override;
+    void PortLost(const QString& reason) override;
+    void PortBack() override;
 
     CSerialPort port_;
-    QTimer replyTimer_;
+    QtSessionClock clock_;
+    SensorSession session_{port_, clock_, *this};
+    SessionListener* listener_ = nullptr;
     std::string devicePath_;
-    LineSetting line_;
-    ReceiveLink link_;
-    std::unique_ptr<Measurements> measurements_;
-    ReceiveMachines machines_;
     std::vector<uint8_t> received_;
     long chunks_ = 0;
     long published_ = 0;
-    long acknowledgements_ = 0;
+    long commandsCompleted_ = 0;
+    long commandsUnanswered_ = 0;
     bool lost_ = false;
     std::string lostReason_;
     std::function<void()> waker_;
 };
-
-// The time `count` bytes take on the line: a start bit, 8 data bits, the parity bit if
-// any and a stop bit each.
-std::chrono::microseconds LineTime(size_t count, LineSetting line);
-
-// "9600 N" as messages and tables write a line setting.
-std::string LineText(LineSetting line);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "set_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <optional>
@@ -48,9 +49,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A command that is not acknowledged is repeated, as the poll worker repeats it, for
-// this long.
-constexpr milliseconds kAcknowledgeTime{2000};
+constexpr milliseconds kRepeatCheck{50};
 constexpr milliseconds kReadBackTime{1000};
 constexpr milliseconds kRateWindow{1000};
 constexpr milliseconds kOutputSettle{100};
@@ -159,60 +158,68 @@ bool ParseSetOptions(const std::vector<std::string>& arguments, SetOptions& opti
            CheckValue(options, error);
 }
 
-// The command's frame, built by the window's command rules; the pending command is then
-// in `config`.
-void BeginCommand(const SetOptions& options, ConfigCommands& config, TxFrame& frame) {
-    const int protocol = options.sensor.protocol;
-    const uint8_t address = options.sensor.address;
+// Begins the command in the session, which sends it and leaves it pending.
+void BeginCommand(const SetOptions& options, SensorSession& session) {
     switch (options.kind) {
         case ConfigKind::Baud:
-            config.SetBaud(protocol, options.index, address, frame);
+            session.SetSensorBaud(options.index);
             break;
         case ConfigKind::OutputRate:
             // Always to the sensor: the tool's own polling rate means nothing here.
-            config.SetOutputRate(protocol, options.index, 1, address, frame);
+            session.AssumeMode(OutputMode::Auto);
+            session.SetSensorOutputRate(options.index);
             break;
         case ConfigKind::Address:
-            config.SetAddress(protocol, options.value, address, frame);
+            (void)session.SetSensorAddress(options.value);  // checked with the options
             break;
         case ConfigKind::Parity:
-            config.SetParity(protocol, options.index, address, frame);
+            session.SetSensorParity(options.index);
             break;
         default:
-            config.Save(protocol, address, frame);
+            (void)session.SaveSensorSettings();  // checked with the options
             break;
     }
 }
 
-// Sends the command and repeats it until the sensor has acknowledged it (twice with
-// Modbus) or kAcknowledgeTime has passed. Whether it was acknowledged in full.
-bool SendAndAcknowledge(SensorLine& line, ConfigCommands& config, const TxFrame& first, int& sent) {
-    const Clock::time_point end = Clock::now() + kAcknowledgeTime;
-    TxFrame frame = first;
-    for (;;) {
-        const long before = line.acknowledgements();
-        if (line.Send(frame)) {
-            ++sent;
-            config.FrameSent();  // Save goes to the line a few times at most
-        }
-        const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-        line.WaitUntil(
-            [&] {
-                return line.acknowledgements() != before ||
-                       line.link().receiveState == ReceiveState::TimedOut;
-            },
-            std::max(left, milliseconds(1)));
-        if (line.acknowledgements() != before) {
-            const ConfigCommands::Acknowledgement ack = config.Acknowledged();
-            if (ack.complete) {
-                return true;
-            }
-        }
-        if (!line.IsOpen() || Clock::now() >= end ||
-            !config.PendingFrame(line.context.protocolIndex, line.context.busAddress, frame)) {
-            return false;
-        }
+// The value the command sends, as the session follows it.
+uint8_t CommandValue(const SetOptions& options) {
+    switch (options.kind) {
+        case ConfigKind::Baud:
+            return options.sensor.protocol == kTazu68 ? static_cast<uint8_t>(options.index)
+                                                      : ModbusBaudValue(options.index);
+        case ConfigKind::Parity:
+            return ModbusParityValue(options.index);
+        case ConfigKind::Address:
+            return *ParseAddressText(options.value, 254);
+        default:
+            return 0;
     }
+}
+
+// Sends the command and has the session repeat it in place of the read request until the
+// sensor has acknowledged it (twice with Modbus) or its answer time is over. Polling
+// often lets each repetition follow the reply timeout of the one before at once.
+// Whether it was acknowledged in full; `sent` counts the command's frames on the line.
+bool SendAndAcknowledge(SensorLine& line, const SetOptions& options, int& sent) {
+    SensorSession& session = line.session();
+    const long completed = line.commandsCompleted();
+    const long unanswered = line.commandsUnanswered();
+    session.SetTransmitTap([&](const TxFrame& frame) {
+        const TxFrame& command = session.commandFrame();
+        sent += frame.length == command.length &&
+                std::equal(frame.data(), frame.data() + frame.size(), command.data());
+    });
+    BeginCommand(options, session);
+    session.StartPolling(kRepeatCheck);
+    line.WaitUntil(
+        [&] {
+            return line.commandsCompleted() != completed || line.commandsUnanswered() != unanswered;
+        },
+        ConfigCommands::kAnswerTime + kRepeatCheck * 2);
+    session.StopPolling();
+    session.DropCommand();
+    session.SetTransmitTap(nullptr);
+    return line.commandsCompleted() != completed;
 }
 
 // Counts the frames the sensor sends by itself in one second, from its first frame on.
@@ -231,8 +238,8 @@ int FramesPerSecond(SensorLine& line) {
 }
 
 std::string SettingText(const SensorLine& line) {
-    return LineText(line.line()) + ", " + kProtocolNames[line.context.protocolIndex] +
-           ", address " + std::to_string(line.context.busAddress);
+    return LineText(line.line()) + ", " + kProtocolNames[line.context().protocolIndex] +
+           ", address " + std::to_string(line.context().busAddress);
 }
 
 }  // namespace
@@ -248,43 +255,35 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     const std::string what =
         "set " + options.kindText + (options.value.empty() ? "" : " " + options.value);
     SensorLine line;
-    line.context = ContextOf(sensor);
+    line.context() = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {
         std::fprintf(err, "velmora-cli %s: cannot open %s: %s\n", what.c_str(), sensor.port.c_str(),
                      line.openFailure().c_str());
         return kExitPortFailed;
     }
 
-    ConfigCommands config;
-    TxFrame frame;
-    BeginCommand(options, config, frame);
     int sent = 0;
-    const bool acknowledged = SendAndAcknowledge(line, config, frame, sent);
-    const std::string sentText = HexForMessage(frame.data(), frame.size());
+    const bool acknowledged = SendAndAcknowledge(line, options, sent);
+    const std::string sentText =
+        HexForMessage(line.session().commandFrame().data(), line.session().commandFrame().size());
     if (line.lost()) {
         std::fprintf(err, "velmora-cli %s: %s went away (%s)\n", what.c_str(), sensor.port.c_str(),
                      line.lostReason().c_str());
         return kExitPortFailed;
     }
 
-    // Follow the change on this side. Without the full acknowledgement the sensor may have
-    // changed all the same (an echo lost on the way): the read-back at the new setting
-    // tells.
-    LineSetting newLine = sensor.line;
-    if (options.kind == ConfigKind::Baud) {
-        newLine.baud = kBaudRates[options.index];
-    } else if (options.kind == ConfigKind::Parity) {
-        newLine.parity = kParityLetters[options.index];
-    } else if (options.kind == ConfigKind::Address) {
-        line.context.busAddress = *ParseAddressText(options.value, 254);
+    // An acknowledged command has been followed on this side already (the port reopened at
+    // the new baud rate or parity, the new address in use). Without the full
+    // acknowledgement the sensor may have changed all the same (an echo lost on the way):
+    // follow it too, and the read-back at the new setting tells.
+    if (!acknowledged) {
+        line.session().FollowCommand(options.kind, CommandValue(options));
     }
-    if (newLine.baud != sensor.line.baud || newLine.parity != sensor.line.parity) {
-        if (!line.Open(sensor.port, newLine)) {
-            std::fprintf(err, "velmora-cli %s: cannot open %s again at %s: %s\n", what.c_str(),
-                         sensor.port.c_str(), LineText(newLine).c_str(),
-                         line.openFailure().c_str());
-            return kExitPortFailed;
-        }
+    if (!line.IsOpen()) {
+        std::fprintf(err, "velmora-cli %s: cannot open %s again at %s: %s\n", what.c_str(),
+                     sensor.port.c_str(), LineText(line.line()).c_str(),
+                     line.openFailure().c_str());
+        return kExitPortFailed;
     }
 
     std::string proof;

@@ -7,12 +7,19 @@
 namespace velmora {
 
 void ConfigCommands::Begin(int protocolIndex, ConfigKind kind, uint8_t value) {
-    pendingValue_ = value;
-    pendingKind_ = static_cast<int>(kind);
-    startedAt_ = now_().time_since_epoch().count();
-    framesSent_ = 0;
+    Pending next;
     // Modbus writes go out twice: one echo each.
-    pendingConfig_ = protocolIndex == kTazu68 ? 1 : 2;
+    next.stage = protocolIndex == kTazu68 ? 1 : 2;
+    next.kind = kind;
+    next.value = value;
+    next.startedAt = now_();
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = next;
+}
+
+ConfigCommands::Pending ConfigCommands::Snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_;
 }
 
 void ConfigCommands::SetBaud(int protocolIndex, int baudIndex, uint8_t busAddress, TxFrame& frame) {
@@ -29,11 +36,8 @@ ConfigCommands::OutputRatePlan ConfigCommands::SetOutputRate(int protocolIndex, 
     if (rateIndex > 0 && outputMode == 0) {
         // Answer-output: the rate is the tool's own polling rate.
         frame.length = 0;
-        const int period = PollPeriodForRateIndex(rateIndex);
-        pendingConfig_ = 0;
-        pendingKind_ = static_cast<int>(ConfigKind::None);
-        pendingValue_ = static_cast<uint8_t>(period);
-        return {false, false, period};
+        Drop();
+        return {false, false, PollPeriodForRateIndex(rateIndex)};
     }
     BuildPendingCommand(protocolIndex, ConfigKind::OutputRate, value, busAddress, frame);
     Begin(protocolIndex, ConfigKind::OutputRate, value);
@@ -72,46 +76,43 @@ bool ConfigCommands::Save(int protocolIndex, uint8_t busAddress, TxFrame& frame)
 }
 
 ConfigCommands::Acknowledgement ConfigCommands::Acknowledged() {
-    switch (pendingConfig_.load()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    switch (pending_.stage) {
         case 2:
-            pendingConfig_ = 1;
-            return {false, ConfigKind::None, pendingValue_, true};
+            pending_.stage = 1;
+            return {false, ConfigKind::None, pending_.value, true};
         case 1: {
-            const auto kind = static_cast<ConfigKind>(pendingKind_.load());
+            const ConfigKind kind = pending_.kind;
             const bool follows = kind == ConfigKind::Baud || kind == ConfigKind::Address ||
                                  kind == ConfigKind::Parity;
-            const uint8_t value = pendingValue_;
-            Drop();
+            const uint8_t value = pending_.value;
+            pending_ = Pending{};
             return {true, follows ? kind : ConfigKind::None, value, false};
         }
         default:
-            return {true, ConfigKind::None, pendingValue_, false};
+            return {true, ConfigKind::None, pending_.value, false};
     }
 }
 
 void ConfigCommands::Drop() {
-    pendingConfig_ = 0;
-    pendingKind_ = static_cast<int>(ConfigKind::None);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = Pending{};
 }
 
-ConfigCommands::Clock::time_point ConfigCommands::AnswerDeadline() const {
-    return Clock::time_point{Clock::duration(startedAt_.load())} + kAnswerTime;
-}
-
-bool ConfigCommands::AnswerTimeOver() const {
-    return now_() >= AnswerDeadline();
+bool ConfigCommands::AnswerTimeOver(const Pending& pending) const {
+    return now_() >= pending.startedAt + kAnswerTime;
 }
 
 bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame& frame) const {
     frame.length = 0;
-    if (pendingConfig_.load() == 0 || AnswerTimeOver()) {
+    const Pending pending = Snapshot();
+    if (pending.stage == 0 || AnswerTimeOver(pending)) {
         return false;
     }
-    const ConfigKind kind = pendingKind();
-    if (kind == ConfigKind::Save && protocolIndex == kTazu68) {
+    if (pending.kind == ConfigKind::Save && protocolIndex == kTazu68) {
         // Repeated like the others (the transmit gate may have refused it), but only a few
         // times: each one writes the sensor's permanent memory.
-        if (framesSent_.load() >= kSaveSendLimit) {
+        if (pending.framesSent >= kSaveSendLimit) {
             return false;
         }
         BuildSaveCommand(busAddress, frame);
@@ -119,27 +120,31 @@ bool ConfigCommands::PendingFrame(int protocolIndex, uint8_t busAddress, TxFrame
     }
     // A command without a frame in this protocol is never acknowledged; it does not hold
     // the read requests up.
-    return BuildPendingCommand(protocolIndex, kind, pendingValue_.load(), busAddress, frame);
+    return BuildPendingCommand(protocolIndex, pending.kind, pending.value, busAddress, frame);
 }
 
 void ConfigCommands::FrameSent() {
-    ++framesSent_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++pending_.framesSent;
 }
 
 ConfigKind ConfigCommands::GiveUpUnanswered() {
-    if (pendingConfig_.load() == 0 || !AnswerTimeOver()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pending_.stage == 0 || !AnswerTimeOver(pending_)) {
         return ConfigKind::None;
     }
-    const ConfigKind kind = pendingKind();
-    Drop();
+    const ConfigKind kind = pending_.kind;
+    pending_ = Pending{};
     return kind;
 }
 
 std::chrono::milliseconds ConfigCommands::AnswerTimeLeft() const {
-    if (pendingConfig_.load() == 0) {
+    const Pending pending = Snapshot();
+    if (pending.stage == 0) {
         return std::chrono::milliseconds(0);
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(AnswerDeadline() - now_());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(pending.startedAt + kAnswerTime - now_());
     return std::max(left, std::chrono::milliseconds(0));
 }
 

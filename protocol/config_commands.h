@@ -1,10 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <mutex>
 #include <string_view>
 
 #include "sensor_types.h"
@@ -13,9 +12,10 @@
 namespace velmora {
 
 // The one configuration command in progress. The window's buttons start it, the sensor's
-// acknowledgements advance it, and the poll worker repeats it in place of the read
-// request; the worker reads it from its own thread, so each field is atomic and a button
-// writes the value before the kind and the stage.
+// acknowledgements advance it, and the poll cycle repeats it in place of the read request.
+// Stage, kind, value and start time are one value, replaced and read whole under a lock:
+// a reader on another thread sees either command, never the kind of one with the value of
+// the next.
 //
 // A sensor that never acknowledges must not hold polling up: a command is repeated for
 // kAnswerTime at most and then given up (the caller says so once), and Save, which
@@ -32,9 +32,9 @@ class ConfigCommands {
 
     // Stage: 0 nothing pending, 1 awaiting the acknowledgement, 2 (Modbus) awaiting the
     // first of two echoes.
-    uint8_t pendingConfig() const { return pendingConfig_.load(); }
-    ConfigKind pendingKind() const { return static_cast<ConfigKind>(pendingKind_.load()); }
-    uint8_t pendingValue() const { return pendingValue_.load(); }
+    uint8_t pendingConfig() const { return Snapshot().stage; }
+    ConfigKind pendingKind() const { return Snapshot().kind; }
+    uint8_t pendingValue() const { return Snapshot().value; }
 
     // Set baud: the device baud list index (Tazu_68 sends it, Modbus sends index + 159).
     void SetBaud(int protocolIndex, int baudIndex, uint8_t busAddress, TxFrame& frame);
@@ -88,16 +88,21 @@ class ConfigCommands {
     std::chrono::milliseconds AnswerTimeLeft() const;
 
   private:
+    struct Pending {
+        uint8_t stage = 0;
+        ConfigKind kind = ConfigKind::None;
+        uint8_t value = 0;
+        Clock::time_point startedAt{};
+        int framesSent = 0;
+    };
+
     void Begin(int protocolIndex, ConfigKind kind, uint8_t value);
-    Clock::time_point AnswerDeadline() const;
-    bool AnswerTimeOver() const;
+    Pending Snapshot() const;
+    bool AnswerTimeOver(const Pending& pending) const;
 
     std::function<Clock::time_point()> now_;
-    std::atomic<uint8_t> pendingConfig_{0};
-    std::atomic<int> pendingKind_{static_cast<int>(ConfigKind::None)};
-    std::atomic<uint8_t> pendingValue_{0};
-    std::atomic<Clock::rep> startedAt_{0};  // Begin's time, in the clock's ticks
-    std::atomic<int> framesSent_{0};
+    mutable std::mutex mutex_;
+    Pending pending_;
 };
 
 }  // namespace velmora

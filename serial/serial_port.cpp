@@ -2,7 +2,11 @@
 
 #ifdef Q_OS_UNIX
 #include <termios.h>
+#include <unistd.h>
 #endif
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include "port_loss.h"
 
@@ -20,6 +24,34 @@ QSerialPort::Parity ParityOfLetter(char letter) {
             return QSerialPort::SpaceParity;
         default:
             return QSerialPort::NoParity;
+    }
+}
+
+QString OpenFailureText(const QString& devicePath, QSerialPort::SerialPortError error,
+                        const QString& systemReason) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Velmora", text); };
+    if (devicePath.isEmpty()) {
+        return tr("no device is assigned to this port");
+    }
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return tr("no such device");
+        case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+            // Qt reports a device another program holds (its lock or exclusive open) as a
+            // permission error too; the access check tells the two apart.
+            if (::access(QFile::encodeName(devicePath).constData(), R_OK | W_OK) == 0) {
+                return tr("in use by another program");
+            }
+            return tr(
+                "permission denied; serial devices belong to the group \"dialout\": add "
+                "your user to it (sudo usermod -aG dialout $USER), then log out and in "
+                "again");
+#else
+            return tr("in use by another program, or access is denied");
+#endif
+        default:
+            return systemReason;
     }
 }
 
@@ -45,56 +77,59 @@ CSerialPort::CSerialPort(QObject* parent) : QObject(parent) {
 }
 
 CSerialPort::~CSerialPort() {
-    ShutdownPort();
+    Close();
 }
 
-bool CSerialPort::OpenPort(const QString& devicePath, int baudRate, char parityLetter) {
-    ShutdownPort();
+bool CSerialPort::Open(const QString& devicePath, LineSetting line) {
+    Close();
     devicePath_ = devicePath;
     openFailure_.clear();
     if (devicePath.isEmpty()) {
-        openFailure_ = QStringLiteral("no device");
+        openFailure_ = OpenFailureText(devicePath, QSerialPort::DeviceNotFoundError, {});
         return false;
     }
     port_.setPortName(devicePath);
     // The line settings are given before opening, so that the open applies them in one go.
     // Set one by one on an open pseudo-terminal, the parity reads back without its enable
     // flag, which Qt takes for a refusal.
-    port_.setBaudRate(baudRate);
+    port_.setBaudRate(line.baud);
     port_.setDataBits(QSerialPort::Data8);
     port_.setStopBits(QSerialPort::OneStop);
-    port_.setParity(ParityOfLetter(parityLetter));
+    port_.setParity(ParityOfLetter(line.parity));
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        openFailure_ = port_.errorString();
+        openFailure_ = OpenFailureText(devicePath, port_.error(), port_.errorString());
         port_.clearError();
         return false;
     }
-    ClearOddFlagWithoutParity(parityLetter);
+    ClearOddFlagWithoutParity(line.parity);
     port_.setRequestToSend(true);
     port_.clear();
     port_.clearError();
     return true;
 }
 
-void CSerialPort::ShutdownPort() {
+void CSerialPort::Close() {
     if (port_.isOpen()) {
         port_.close();
     }
     port_.clearError();
 }
 
-void CSerialPort::WritePort(const uint8_t* bytes, int count) {
-    if (!port_.isOpen() || count <= 0) {
-        return;
+bool CSerialPort::Write(const uint8_t* bytes, size_t count) {
+    if (!port_.isOpen() || count == 0) {
+        return false;
     }
-    port_.write(reinterpret_cast<const char*>(bytes), count);
+    // QSerialPort buffers the whole write or fails it (the error handler then closes).
+    return port_.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count)) ==
+           static_cast<qint64>(count);
 }
 
 void CSerialPort::OnReadyRead() {
     const QByteArray bytes = port_.readAll();
-    if (!bytes.isEmpty()) {
-        emit chunkReceived(bytes);
+    if (!bytes.isEmpty() && sink_ != nullptr) {
+        sink_->Received(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        static_cast<size_t>(bytes.size()));
     }
 }
 
@@ -110,7 +145,9 @@ void CSerialPort::OnError(QSerialPort::SerialPortError error) {
         PortLossText(ProbeLostPort(devicePath_, port_.handle(), error == QSerialPort::WriteError));
     port_.close();
     port_.clearError();
-    emit portLost(devicePath_, reason);
+    if (sink_ != nullptr) {
+        sink_->Lost(reason);
+    }
 }
 
 }  // namespace velmora

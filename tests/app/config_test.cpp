@@ -131,7 +131,7 @@ const ConfigCase kConfigCases[] = {
      2,
      "change rate 100",
      [](CVelmoraDlg& dlg, SimPeer&, const std::string&) {
-         EXPECT_EQ(dlg.outputMode(), 1);
+         EXPECT_EQ(dlg.outputMode(), OutputMode::Auto);
          EXPECT_TRUE(WaitUntil([&] { return dlg.measuredRate() >= 80; }, 10000))
              << dlg.measuredRate();
      }},
@@ -146,7 +146,7 @@ const ConfigCase kConfigCases[] = {
      2,
      "change rate 0",
      [](CVelmoraDlg& dlg, SimPeer& sim, const std::string&) {
-         EXPECT_EQ(dlg.outputMode(), 1);
+         EXPECT_EQ(dlg.outputMode(), OutputMode::Auto);
          EXPECT_TRUE(dlg.workerSuspended());
          EXPECT_FALSE(dlg.pollingActive());
          const size_t received = sim.ReceivedCount();
@@ -390,7 +390,7 @@ TEST_F(AppTest, OutputRateWhilePollingSetsThePollPeriod) {
     Click(dlg, kCtlSetOutputRate);
     EXPECT_EQ(dlg.pollPeriodMs(), 3);
     EXPECT_TRUE(dlg.pollingActive());
-    EXPECT_EQ(dlg.outputMode(), 0);
+    EXPECT_EQ(dlg.outputMode(), OutputMode::Answer);
     EXPECT_EQ(dlg.config().pendingConfig(), 0);
     const size_t received = sim->ReceivedCount();
     ASSERT_TRUE(WaitUntil([&] { return sim->ReceivedCount() >= received + 50; }, 10000));
@@ -410,7 +410,9 @@ TEST_F(AppTest, ReopenFailureAfterBaudAcknowledgement) {
     // Before the acknowledgement is handled, the device's path goes away.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(LinkPath("sensor"))));
     ASSERT_TRUE(WaitUntil([&] { return messages_.size() >= 2; }, 10000));
-    EXPECT_EQ(messages_[0].text, "Serial port open failed");
+    // The fixed English text, then the device and the reason.
+    EXPECT_EQ(messages_[0].text.toStdString(),
+              "Serial port open failed: " + LinkPath("sensor") + ": no such device.");
     EXPECT_EQ(messages_[0].caption, "Message");
     EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
     EXPECT_EQ(messages_[1].text, "Operation successful !");

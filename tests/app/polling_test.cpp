@@ -62,7 +62,7 @@ TEST_P(AnswerOutputTest, DetectedAndPolledEvery200ms) {
     }
     EXPECT_GE(sim->Sent().size(), requests.size() - 1);
     EXPECT_FALSE(dlg.workerSuspended());
-    EXPECT_EQ(dlg.outputMode(), 0);
+    EXPECT_EQ(dlg.outputMode(), OutputMode::Answer);
     ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() >= 3; }, 3000));
     EXPECT_EQ(dlg.link().missCountText, "0");
 }
@@ -106,7 +106,7 @@ TEST_F(AppTest, ModeListAndConnectSteerThePolling) {
     EXPECT_EQ(sim->ReceivedCount(), stopped);
     mode->setCurrentIndex(0);
     emit mode->activated(0);
-    EXPECT_EQ(dlg.outputMode(), 0);
+    EXPECT_EQ(dlg.outputMode(), OutputMode::Answer);
     EXPECT_EQ(qobject_cast<QLabel*>(dlg.Control(kCtlModeLabel))->text(), "Answer-output:");
     Pump(500);
     EXPECT_EQ(sim->ReceivedCount(), stopped);

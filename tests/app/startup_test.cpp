@@ -85,7 +85,7 @@ TEST_F(AppTest, NoPortListedGivesCom1ToCom15AndOpensNothing) {
     EXPECT_EQ(dlg.State(), DlgState::Idle);
     qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->click();
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].text, "Serial port open failed");
+    EXPECT_EQ(messages_[0].text, "Serial port open failed: no device is assigned to this port.");
     EXPECT_EQ(messages_[0].caption, "Message");
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "protocol/config_commands.h"
@@ -169,6 +172,48 @@ TEST(ConfigCommandsTest, CommandWithoutFrameDoesNotHoldPolling) {
     TxFrame cycle;
     EXPECT_FALSE(commands.PendingFrame(kTazu68, 1, cycle));
     EXPECT_EQ(cycle.size(), 0u);
+}
+
+// The poll worker reads the pending command while a button begins the next one: it must
+// send either command whole, never the old kind with the new value.
+TEST(ConfigCommandsTest, PendingCommandIsReadWholeWhileTheNextBegins) {
+    ConfigCommands commands;
+    // Baud values (0x9F..) and addresses (1..5) never overlap, so a mixed frame shows.
+    std::set<Bytes> begun;
+    std::vector<std::pair<bool, int>> plan;
+    for (int i = 0; i < 5; ++i) {
+        TxFrame frame;
+        commands.SetBaud(kModbus03, i, 1, frame);
+        begun.insert(Of(frame));
+        ASSERT_TRUE(commands.SetAddress(kModbus03, std::to_string(i + 1), 1, frame));
+        begun.insert(Of(frame));
+        plan.push_back({true, i});
+        plan.push_back({false, i + 1});
+    }
+    std::atomic<bool> done{false};
+    std::atomic<long> mixed{0};
+    std::thread worker([&] {
+        TxFrame frame;
+        while (!done.load()) {
+            if (commands.PendingFrame(kModbus03, 1, frame) && begun.count(Of(frame)) == 0) {
+                ++mixed;
+            }
+        }
+    });
+    TxFrame frame;
+    // A mixed frame shows within a fraction of a second when the fields are read apart.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; mixed.load() == 0 && std::chrono::steady_clock::now() < end; ++round) {
+        const auto& [baud, value] = plan[static_cast<size_t>(round) % plan.size()];
+        if (baud) {
+            commands.SetBaud(kModbus03, value, 1, frame);
+        } else {
+            (void)commands.SetAddress(kModbus03, std::to_string(value), 1, frame);
+        }
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(mixed.load(), 0) << "frames sent that no button asked for";
 }
 
 }  // namespace

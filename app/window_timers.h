@@ -5,22 +5,6 @@
 
 namespace velmora {
 
-// The window's own messages, numbered from the user-message base (1124 is base + 100).
-// A "send" from another thread is a call run on the UI thread while the sender waits.
-enum CustomMessage : int {
-    kTransmitFrame = 1124,
-    kRefreshChart = 1126,
-    kConfigAcknowledged = 1127,
-    kModbusRxChunk = 1652,
-    kRx68Chunk = 1653,
-};
-
-// What comes with a received chunk.
-struct RxChunkInfo {
-    int port;
-    int count;
-};
-
 // The controller's timers: one id each, a period and whether it stops itself.
 enum TimerId : int {
     kTimerModeDetect = 0,
