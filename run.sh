@@ -39,10 +39,13 @@ if [[ "${1:-}" == "--demo" ]]; then
   shift
   link=${VELMORA_DEMO_LINK:-/tmp/velmora-demo-sensor}
   rate=${VELMORA_DEMO_RATE:-200}
-  # Sines well below half the rate, slow enough to show as waves over 2048 samples.
-  signal=${VELMORA_DEMO_SIGNAL:-x=2:1.0,y=5:0.5,z=12.5:0.25}
+  # Sines within the severity band (10 Hz up), well below half the rate; the drift takes
+  # X's velocity from zone A into zone C and back over five minutes (README).
+  signal=${VELMORA_DEMO_SIGNAL:-x=12.5:0.04,y=25:0.03,z=40:0.03}
+  drift=${VELMORA_DEMO_DRIFT-300:0.3:1}
   "$stage/bin/velmora-sim" --link "$link" --protocol Modbus03 --model VT5300 --address 1 \
-    --mode auto --rate "$rate" --signal "$signal" --log "${TMPDIR:-/tmp}/velmora-demo-sim.log" &
+    --mode auto --rate "$rate" --signal "$signal" ${drift:+--drift "$drift"} \
+    --log "${TMPDIR:-/tmp}/velmora-demo-sim.log" &
   sim=$!
   trap 'kill -TERM "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do

@@ -2,15 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "cli_options.h"
 #include "exit_codes.h"
 #include "message_text.h"
-#include "protocol/measurements.h"
-#include "protocol/receivers.h"
 #include "protocol/sensor_commands.h"
-#include "traffic_text.h"
+#include "protocol/traffic_replay.h"
 
 namespace velmora {
 
@@ -33,21 +30,16 @@ namespace {
 
 // Prints each published measurement as one line of its 21 texts. A failed write ends the
 // replay: what is lost must not be reported as done.
-class PrintingEvents : public ReceiveEvents {
+class MeasurementPrinter {
   public:
-    PrintingEvents(Measurements& measurements, std::FILE* out)
-        : measurements_(measurements), out_(out) {}
+    explicit MeasurementPrinter(std::FILE* out) : out_(out) {}
 
-    void StopReplyTimer() override {}
-    void ConfigAcknowledged() override {}
-    void PublishMeasurement() override {
-        measurements_.PublishMeasurement();
-        ++published;
+    void Print(const ValueTexts& texts) {
         if (writeError != 0) {
             return;
         }
         line_.clear();
-        measurements_.Texts().AppendJoined(line_);
+        texts.AppendJoined(line_);
         line_.push_back('\n');
         errno = 0;
         if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) {
@@ -55,11 +47,9 @@ class PrintingEvents : public ReceiveEvents {
         }
     }
 
-    long published = 0;
     int writeError = 0;
 
   private:
-    Measurements& measurements_;
     std::FILE* out_;
     std::string line_;
 };
@@ -178,15 +168,13 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
         }
     };
 
-    auto measurements = std::make_unique<Measurements>();
-    auto link = std::make_unique<ReceiveLink>();
-    PrintingEvents events(*measurements, out);
-    ReceiveMachines machines(*link, measurements->Target(), events);
     DecodeContext context;
     context.busAddress = options.address;
     context.modelIndex = options.model;
     context.protocolIndex = options.protocol;
     context.unitIsG = options.unitIsG;
+    MeasurementPrinter printer(out);
+    TrafficReplay replay(context, [&printer](const ValueTexts& texts) { printer.Print(texts); });
 
     LineReader reader(input);
     std::string line;
@@ -203,35 +191,32 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
             break;
         }
         ++lineNumber;
-        const auto bytes = ReceivedBytesOfLine(line, &badToken);
-        if (!bytes) {
+        if (!replay.FeedLine(line, &badToken)) {
             std::fflush(out);
             std::fprintf(err, "velmora-cli decode: line %ld: not hex: %s\n", lineNumber,
                          QuoteForMessage(badToken).c_str());
             exitCode = kExitBadArguments;
             break;
         }
-        machines.Feed(bytes->data(), bytes->size(), context);
-        link->trafficLog.Take();  // the replay needs no log text
-        if (events.writeError != 0) {
+        if (printer.writeError != 0) {
             break;
         }
     }
     closeInput();
     errno = 0;
-    if (events.writeError == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
-        events.writeError = errno != 0 ? errno : EIO;
+    if (printer.writeError == 0 && (std::fflush(out) != 0 || std::ferror(out))) {
+        printer.writeError = errno != 0 ? errno : EIO;
     }
-    if (events.writeError != 0) {
+    if (printer.writeError != 0) {
         std::fprintf(err, "velmora-cli decode: cannot write the output: %s\n",
-                     std::strerror(events.writeError));
+                     std::strerror(printer.writeError));
         return kExitWriteFailed;
     }
     if (exitCode != kExitDone) {
         return exitCode;
     }
-    std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", link->frameCount,
-                 events.published, link->missCount);
+    std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", replay.Frames(),
+                 replay.PublishedCount(), replay.Miscount());
     return kExitDone;
 }
 

@@ -1,17 +1,18 @@
-// velmora-sim: a virtual vibration sensor on a pseudo-terminal.
+// velmora-sim: a virtual vibration sensor, or a bus of them, on a pseudo-terminal.
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
-#include <random>
-
 #include "device_link.h"
 #include "event_log.h"
-#include "protocol/sensor_types.h"
 #include "pty_device.h"
 #include "sim_loop.h"
 #include "sim_options.h"
+#include "start_lines.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 void OnStopSignal(int signal) {
     stopSignal = signal;
-}
-
-std::string StartLine(const velmora::sim::SimOptions& options, const std::string& device) {
-    using namespace velmora;
-    const sim::SensorSettings& sensor = options.sensor;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%g", sensor.outputRate);
-    std::string line =
-        std::string("start protocol=") + kProtocolNames[sensor.protocolIndex] +
-        " model=" + kModelCodes[sensor.modelIndex] + " address=" + std::to_string(sensor.address) +
-        " rate=" + rate + " baud=" + std::to_string(sensor.line.baud) +
-        " parity=" + sensor.line.parity + " seed=" + std::to_string(options.faults.seed);
-    if (sensor.forcedLayout) {
-        line += " layout=" + std::string(sim::LayoutName(*sensor.forcedLayout));
-    }
-    if (sensor.ignoreConfig) {
-        line += " ignore-config";
-    }
-    return line + " device=" + device + " link=" + options.link;
 }
 
 }  // namespace
@@ -92,10 +74,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-sim: %s\n", error.c_str());
         return 1;
     }
-    log.Line(StartLine(options, device.devicePath()));
+    for (const std::string& line : StartLines(options, options.faults.seed, device.devicePath())) {
+        log.Line(line);
+    }
     log.Flush();
 
-    SimLoop loop(options, device, log);
+    // Frames are due at exact moments on a timed line: wake up for them without the
+    // kernel's default slack of 50 µs.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    SimLoop loop(options, options.faults.seed, device, log);
     const char* reason = loop.Run(stopSignal, waitMask);
     link.Remove();
     log.Line(std::string("stop ") + reason);

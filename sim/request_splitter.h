@@ -26,6 +26,7 @@ class RequestSplitter {
     // A pause on the line ends a frame in progress: what is held becomes junk.
     std::vector<ReceivedPiece> Flush();
     bool HasPartial() const { return !buffer_.empty(); }
+    int protocolIndex() const { return protocolIndex_; }
     void Clear() { buffer_.clear(); }
 
   private:

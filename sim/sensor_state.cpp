@@ -17,6 +17,7 @@ constexpr uint8_t kWriteSingle = 0x06;
 constexpr unsigned kMaxReadCount = 125;
 constexpr uint8_t kModbusBaudBase = 159;
 constexpr uint8_t kHighestAddress = 254;
+constexpr uint8_t kModbusBroadcast = 0;
 
 // The reads the tool sends: 24 registers from 0 ("VT5300"/"VT5400"), 4 from 2 (others).
 bool IsMotionRead(unsigned start, unsigned count) {
@@ -63,6 +64,22 @@ Bytes SensorCore::AutoFrame(double signalTime) const {
     const Bytes data = EncodePayload(
         LayoutFor(motion), {settings_.protocolIndex, settings_.modelIndex, function}, values);
     return ModbusReadReply(settings_.address, function, data);
+}
+
+Addressing SensorCore::AddressingOf(const Bytes& frame) const {
+    if (settings_.protocolIndex == kTazu68) {
+        // The set-address command also reaches the sensor at address FF, whatever its own.
+        if (frame[2] == settings_.address) {
+            return Addressing::Own;
+        }
+        return frame[2] == kTazu68AddressZeroTarget && frame[3] == kTazu68SetAddress.command
+                   ? Addressing::Broadcast
+                   : Addressing::Other;
+    }
+    if (frame[0] == settings_.address) {
+        return Addressing::Own;
+    }
+    return frame[0] == kModbusBroadcast ? Addressing::Broadcast : Addressing::Other;
 }
 
 Response SensorCore::Handle(const Bytes& frame, double signalTime) {
@@ -155,11 +172,18 @@ void SensorCore::ApplyModbusWrite(unsigned reg, unsigned value, Response& respon
 
 Response SensorCore::HandleModbus(const Bytes& frame, double signalTime) {
     Response response;
-    if (frame[0] != settings_.address) {
+    const Addressing addressing = AddressingOf(frame);
+    if (addressing == Addressing::Other) {
         response.ignoredBecause = "address";
         return response;
     }
+    // A broadcast is never answered, so only a write means anything in one.
+    const bool broadcast = addressing == Addressing::Broadcast;
     const uint8_t function = frame[1];
+    if (broadcast && function != kWriteSingle) {
+        response.ignoredBecause = "broadcast";
+        return response;
+    }
     const unsigned first = static_cast<unsigned>(frame[2]) << 8 | frame[3];
     const unsigned second = static_cast<unsigned>(frame[4]) << 8 | frame[5];
     if (function == kReadHolding || function == kReadInput) {
@@ -176,12 +200,16 @@ Response SensorCore::HandleModbus(const Bytes& frame, double signalTime) {
     }
     if (const uint8_t error = ModbusWriteError(first, second); error != 0) {
         pendingWrite_.reset();
-        response.frames.push_back(ModbusException(settings_.address, function, error));
+        if (!broadcast) {
+            response.frames.push_back(ModbusException(settings_.address, function, error));
+        }
         return response;
     }
     // Every write is echoed; it takes effect when the same write comes again, so a
     // tool that writes twice reaches the sensor both times at the old address and line.
-    response.frames.push_back(frame);
+    if (!broadcast) {
+        response.frames.push_back(frame);
+    }
     if (pendingWrite_ && pendingWrite_->reg == first && pendingWrite_->value == second) {
         pendingWrite_.reset();
         ApplyModbusWrite(first, second, response);
@@ -212,11 +240,8 @@ bool SensorCore::ApplyTazu68Command(uint8_t command, uint8_t value, Response& re
 Response SensorCore::HandleTazu68(const Bytes& frame, double signalTime) {
     Response response;
     const uint8_t length = frame[1];
-    const uint8_t address = frame[2];
     const uint8_t command = frame[3];
-    // The set-address command also reaches the sensor at address FF, whatever its own.
-    const bool toAll = address == kTazu68AddressZeroTarget && command == kTazu68SetAddress.command;
-    if (address != settings_.address && !toAll) {
+    if (AddressingOf(frame) == Addressing::Other) {
         response.ignoredBecause = "address";
         return response;
     }

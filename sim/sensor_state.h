@@ -38,6 +38,13 @@ struct Response {
     std::string ignoredBecause;      // not empty when the frame was not for this sensor
 };
 
+// Whom a received frame is for, as one sensor sees it.
+enum class Addressing {
+    Own,        // its own address
+    Broadcast,  // every sensor: Modbus address 0, or the Tazu_68 set-address command at FF
+    Other,      // another sensor
+};
+
 // The sensor's behaviour, without any I/O: requests in, replies and changes out.
 class SensorCore {
   public:
@@ -45,7 +52,9 @@ class SensorCore {
         : settings_(settings), signal_(signal) {}
 
     // A checked frame from the line; `signalTime` is the moment the values are sampled.
+    // A Modbus broadcast write takes effect and is not answered.
     Response Handle(const Bytes& frame, double signalTime);
+    Addressing AddressingOf(const Bytes& frame) const;
     // The frame the sensor sends by itself in Auto-output.
     Bytes AutoFrame(double signalTime) const;
 

@@ -13,24 +13,32 @@ double AngularFrequency(const AxisSignal& axis) {
 
 }  // namespace
 
-double SignalModel::PeakVelocity(const AxisSignal& axis) {
+double AmplitudeDrift::FactorAt(double time) const {
+    if (!active()) {
+        return 1;
+    }
+    return low + (high - low) * (1 - std::cos(2 * kPi * time / period)) / 2;
+}
+
+double SignalModel::RmsVelocity(const AxisSignal& axis) {
     const double omega = AngularFrequency(axis);
     // A constant acceleration has no steady-state vibration velocity.
-    return omega > 0 ? axis.amplitude * kBlockGravity / omega : 0;
+    return omega > 0 ? axis.amplitude * kStandardGravity / omega / std::sqrt(2.0) : 0;
 }
 
 double SignalModel::PeakDisplacement(const AxisSignal& axis) {
     const double omega = AngularFrequency(axis);
-    return omega > 0 ? axis.amplitude * kBlockGravity / (omega * omega) : 0;
+    return omega > 0 ? axis.amplitude * kStandardGravity / (omega * omega) : 0;
 }
 
 SensorValues SignalModel::At(double time) const {
     SensorValues values;
+    const double factor = drift_.FactorAt(time);
     for (int i = 0; i < 3; ++i) {
-        const AxisSignal& axis = axes_[i];
+        const AxisSignal axis{axes_[i].frequency, axes_[i].amplitude * factor};
         values.acc[i] = axis.amplitude * std::sin(AngularFrequency(axis) * time);
         values.fre[i] = axis.frequency;
-        values.vel[i] = PeakVelocity(axis);
+        values.vel[i] = RmsVelocity(axis);
         values.disp[i] = PeakDisplacement(axis);
         values.ac[i] = axis.amplitude / std::sqrt(2.0);
         values.vp[i] = axis.amplitude;

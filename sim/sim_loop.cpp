@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/sensor_types.h"
+
 namespace velmora::sim {
 namespace {
 
 using std::chrono::duration;
 using std::chrono::duration_cast;
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
@@ -22,25 +25,49 @@ constexpr milliseconds kInterFrameGap{100};
 constexpr milliseconds kPeerCheckPresent{100};
 constexpr milliseconds kPeerCheckAbsent{20};
 // Frames sent per wake-up at most, and how far behind Auto-output may fall before it
-// skips ahead instead of catching up.
+// skips ahead instead of catching up; also how far ahead the line may be booked before
+// a sensor's own frames are not sent.
 constexpr int kMaxBatch = 64;
 constexpr double kMaxLagSeconds = 0.25;
 // Auto-output pauses while this much is still waiting for the line.
 constexpr size_t kQueueLimit = 64 * 1024;
+// A silence begins or ends once its moment has passed, so the loop wakes just after it.
+constexpr microseconds kAfterSilenceChange{1};
 
 Clock::duration Seconds(double seconds) {
     return duration_cast<Clock::duration>(duration<double>(seconds));
 }
 
+std::vector<BusSensor> MakeSensors(const SimOptions& options, uint64_t seed) {
+    std::vector<BusSensor> sensors;
+    const bool onBus = options.bus.size() > 1;
+    for (size_t i = 0; i < options.bus.size(); ++i) {
+        sensors.emplace_back(options.bus[i], seed + i, onBus);
+    }
+    return sensors;
+}
+
 }  // namespace
 
-SimLoop::SimLoop(const SimOptions& options, PtyDevice& device, EventLog& log)
+SimLoop::SimLoop(const SimOptions& options, uint64_t seed, PtyDevice& device, EventLog& log)
     : options_(options),
       device_(device),
       log_(log),
-      sensor_(options.sensor, SignalModel(options.signal)),
-      faults_(options.faults),
-      splitter_(options.sensor.protocolIndex) {}
+      sensors_(MakeSensors(options, seed)),
+      line_(options.timing) {
+    // Modbus 03 and 04 sensors read the line alike; Tazu_68 sensors with their own framing.
+    for (size_t i = 0; i < sensors_.size(); ++i) {
+        const int protocol = sensors_[i].settings().protocolIndex == kTazu68 ? kTazu68 : kModbus03;
+        auto framing = std::find_if(framings_.begin(), framings_.end(), [&](const Framing& f) {
+            return f.splitter.protocolIndex() == protocol;
+        });
+        if (framing == framings_.end()) {
+            framings_.push_back({RequestSplitter(protocol), {}});
+            framing = framings_.end() - 1;
+        }
+        framing->members.push_back(i);
+    }
+}
 
 double SimLoop::SignalTimeAt(Clock::time_point now) const {
     return duration<double>(now - start_).count();
@@ -54,76 +81,178 @@ void SimLoop::UpdatePeer(bool present) {
     log_.Line(present ? "peer open" : "peer closed");
     if (!present) {
         txQueue_.Clear();
-        splitter_.Clear();
+        line_.Reset();
+        for (Framing& framing : framings_) {
+            framing.splitter.Clear();
+        }
         device_.DiscardUnread();
-        lastPeerLine_.reset();
+        for (BusSensor& sensor : sensors_) {
+            sensor.ForgetPeerLine();
+        }
     }
+}
+
+bool SimLoop::Hears(const Framing& framing) const {
+    return std::any_of(framing.members.begin(), framing.members.end(),
+                       [this](size_t index) { return sensors_[index].lineMatches(); });
 }
 
 void SimLoop::UpdateLine() {
     if (!peerPresent_) {
-        lineMatches_ = false;
         return;
     }
     const PeerLine peer = device_.ReadPeerLine();
-    const LineSetting& own = sensor_.settings().line;
-    if (lastPeerLine_ && *lastPeerLine_ == peer && lastOwnLine_ && *lastOwnLine_ == own) {
-        return;
+    std::vector<const BusSensor*> changed;
+    for (BusSensor& sensor : sensors_) {
+        if (sensor.UpdateLine(peer)) {
+            changed.push_back(&sensor);
+        }
     }
-    lastPeerLine_ = peer;
-    lastOwnLine_ = own;
-    lineMatches_ = peer.Matches(own);
-    log_.Line("line " + peer.Describe() + (lineMatches_ ? " match" : " differ"));
-    if (!lineMatches_) {
-        splitter_.Clear();
+    // Sensors at one setting share one line in the log; the others are named.
+    const bool alike =
+        changed.size() == sensors_.size() &&
+        std::all_of(sensors_.begin(), sensors_.end(), [this](const BusSensor& sensor) {
+            return sensor.settings().line == sensors_.front().settings().line;
+        });
+    for (const BusSensor* sensor : changed) {
+        log_.Line((alike ? std::string() : sensor->Prefix()) + "line " + peer.Describe() +
+                  (sensor->lineMatches() ? " match" : " differ"));
+        if (alike) {
+            break;
+        }
+    }
+    for (Framing& framing : framings_) {
+        if (!Hears(framing)) {
+            framing.splitter.Clear();
+        }
     }
 }
 
-void SimLoop::Send(const Bytes& frame) {
-    if (faults_.DrawDrop()) {
-        log_.Frame("drop", frame);
+void SimLoop::UpdateSilences(Clock::time_point now) {
+    const double time = SignalTimeAt(now);
+    for (BusSensor& sensor : sensors_) {
+        if (const auto note = sensor.UpdateSilence(time)) {
+            log_.Line(*note);
+        }
+    }
+}
+
+std::optional<Clock::time_point> SimLoop::NextSilenceChange(Clock::time_point now) const {
+    std::optional<double> next;
+    const double time = SignalTimeAt(now);
+    for (const BusSensor& sensor : sensors_) {
+        const auto change = sensor.NextSilenceChange(time);
+        if (change && (!next || *change < *next)) {
+            next = change;
+        }
+    }
+    if (!next) {
+        return std::nullopt;
+    }
+    return start_ + Seconds(*next) + kAfterSilenceChange;
+}
+
+void SimLoop::Send(BusSensor& sensor, const Bytes& frame, bool reply, Clock::time_point at,
+                   const LineSetting& line) {
+    FaultInjector& faults = sensor.faults();
+    const std::string prefix = sensor.Prefix();
+    if (faults.DrawDrop()) {
+        log_.Frame(prefix + "drop", frame);
         return;
     }
     Bytes sent = frame;
-    const bool altered = faults_.DrawBadChecksum();
+    const bool altered = faults.DrawBadChecksum();
     if (altered) {
-        faults_.AlterOneByte(sent);
+        faults.AlterOneByte(sent);
     }
-    if (faults_.DrawGarbage()) {
-        Bytes garbage = faults_.Garbage(frame[0]);
-        log_.Frame("garbage", garbage);
-        txQueue_.Push({Piece{std::move(garbage), {}}});
+    Bytes onLine;
+    if (faults.DrawGarbage()) {
+        onLine = faults.Garbage(frame[0]);
+        log_.Frame(prefix + "garbage", onLine);
     }
-    log_.Frame(altered ? "tx-bad-checksum" : "tx", sent);
-    txQueue_.Push(faults_.Split(sent));
+    log_.Frame(prefix + (altered ? "tx-bad-checksum" : "tx"), sent);
+    const size_t garbageSize = onLine.size();
+    onLine.insert(onLine.end(), sent.begin(), sent.end());
+    std::vector<TimedPiece> paced =
+        reply ? line_.BookReply(at, onLine, line) : line_.BookFrame(at, onLine, line);
+    if (options_.timing.real) {
+        txQueue_.Push(std::move(paced));
+        return;
+    }
+    // Characters take no time: the frame goes out at its moment, in the pieces the
+    // faults cut it into.
+    const Clock::time_point start = paced.front().due;
+    if (garbageSize > 0) {
+        txQueue_.Push({Piece{Bytes(onLine.begin(), onLine.begin() + garbageSize), {}}}, start);
+    }
+    txQueue_.Push(faults.Split(sent), start);
 }
 
-void SimLoop::HandlePieces(const std::vector<ReceivedPiece>& pieces, Clock::time_point now) {
+void SimLoop::HandleFrame(const Framing& framing, const Bytes& frame, Clock::time_point now) {
+    const bool bus = sensors_.size() > 1;
+    bool addressed = false;
+    std::optional<Clock::time_point> requestEnd;
+    for (const size_t index : framing.members) {
+        BusSensor& sensor = sensors_[index];
+        const Addressing addressing = sensor.core().AddressingOf(frame);
+        if (addressing == Addressing::Other) {
+            continue;
+        }
+        addressed = true;
+        const std::string prefix = sensor.Prefix();
+        if (sensor.silent()) {
+            log_.Frame(prefix + "ignore silent", frame);
+            continue;
+        }
+        if (!sensor.lineMatches()) {
+            log_.Frame(prefix + "ignore line", frame);
+            continue;
+        }
+        // A new baud rate or parity applies after the reply that confirms it.
+        const LineSetting heardAt = sensor.settings().line;
+        const Response response = sensor.core().Handle(frame, SignalTimeAt(now));
+        if (!response.ignoredBecause.empty()) {
+            log_.Frame(prefix + "ignore " + response.ignoredBecause, frame);
+            continue;
+        }
+        // On a bus a broadcast concerns every sensor: it is logged once, and none answers.
+        const bool broadcast = bus && addressing == Addressing::Broadcast;
+        if (!requestEnd || !broadcast) {
+            log_.Frame(broadcast ? "rx" : prefix + "rx", frame);
+        }
+        if (!requestEnd) {
+            requestEnd = line_.BookRequest(now, frame.size(), heardAt);
+        }
+        for (const Bytes& reply : response.frames) {
+            if (!broadcast) {
+                Send(sensor, reply, true, *requestEnd, heardAt);
+            }
+        }
+        for (const std::string& note : response.notes) {
+            log_.Line(prefix + note);
+        }
+    }
+    if (!addressed) {
+        log_.Frame("ignore address", frame);
+    }
+}
+
+void SimLoop::HandlePieces(const Framing& framing, const std::vector<ReceivedPiece>& pieces,
+                           Clock::time_point now) {
     for (const ReceivedPiece& piece : pieces) {
         switch (piece.kind) {
             case ReceivedPiece::Kind::Junk:
                 log_.Frame("ignore junk", piece.bytes);
-                continue;
+                break;
             case ReceivedPiece::Kind::BadChecksum:
                 log_.Frame("ignore checksum", piece.bytes);
-                continue;
+                break;
             case ReceivedPiece::Kind::Frame:
+                HandleFrame(framing, piece.bytes, now);
                 break;
         }
-        const Response response = sensor_.Handle(piece.bytes, SignalTimeAt(now));
-        if (!response.ignoredBecause.empty()) {
-            log_.Frame("ignore " + response.ignoredBecause, piece.bytes);
-            continue;
-        }
-        log_.Frame("rx", piece.bytes);
-        for (const Bytes& frame : response.frames) {
-            Send(frame);
-        }
-        for (const std::string& note : response.notes) {
-            log_.Line(note);
-        }
     }
-    // A new line setting of the sensor counts from the next byte on.
+    // A new line setting of a sensor counts from the next byte on.
     UpdateLine();
 }
 
@@ -137,68 +266,69 @@ void SimLoop::ReadInput(Clock::time_point now) {
         if (count <= 0) {
             return;  // EAGAIN, or EIO when the program has closed the device
         }
-        const Bytes bytes(buffer, buffer + count);
         lastInput_ = now;
-        if (!lineMatches_) {
-            // At another baud rate or parity the sensor hears nothing it can use.
-            log_.Frame("ignore line", bytes);
-            continue;
+        bool heard = false;
+        for (Framing& framing : framings_) {
+            // At another baud rate or parity a sensor hears nothing it can use.
+            if (Hears(framing)) {
+                heard = true;
+                HandlePieces(framing, framing.splitter.Feed(buffer, static_cast<size_t>(count)),
+                             now);
+            }
         }
-        HandlePieces(splitter_.Feed(bytes.data(), bytes.size()), now);
+        if (!heard) {
+            log_.Frame("ignore line", Bytes(buffer, buffer + count));
+        }
     }
 }
 
-void SimLoop::RestartAutoSchedule(Clock::time_point now) {
-    autoRate_ = sensor_.settings().outputRate;
-    autoStart_ = now;
-    autoSignalStart_ = SignalTimeAt(now);
-    autoIndex_ = 0;
-}
-
-std::optional<Clock::time_point> SimLoop::NextAutoDeadline() const {
-    if (autoRate_ <= 0) {
-        return std::nullopt;
+void SimLoop::RunAutoOutput(BusSensor& sensor, Clock::time_point now) {
+    BusSensor::AutoSchedule& schedule = sensor.schedule();
+    if (sensor.settings().outputRate != schedule.rate) {
+        sensor.RestartSchedule(now, SignalTimeAt(now));
     }
-    return autoStart_ + Seconds(static_cast<double>(autoIndex_) / autoRate_);
-}
-
-void SimLoop::RunAutoOutput(Clock::time_point now) {
-    if (sensor_.settings().outputRate != autoRate_) {
-        RestartAutoSchedule(now);
-    }
-    if (autoRate_ <= 0 || *NextAutoDeadline() > now) {
+    if (schedule.rate <= 0 || *sensor.NextAutoDeadline() > now) {
         return;
     }
     UpdateLine();
-    const bool listening = peerPresent_ && lineMatches_;
+    const bool listening = peerPresent_ && sensor.lineMatches() && !sensor.silent();
+    const std::string prefix = sensor.Prefix();
     int sent = 0;
-    while (*NextAutoDeadline() <= now && sent < kMaxBatch) {
+    while (*sensor.NextAutoDeadline() <= now && sent < kMaxBatch) {
         // Nobody listening, or the line still busy: the frame is not sent, as a sensor
         // keeps its pace whatever becomes of its output.
         if (listening && txQueue_.QueuedBytes() >= kQueueLimit) {
-            ++overflow_;  // the program does not read: the frame is lost
+            ++schedule.overflow;  // the program does not read: the frame is lost
+        } else if (listening && line_.busyUntil() - now > Seconds(kMaxLagSeconds)) {
+            ++schedule.busy;  // the line is taken for long ahead
         } else if (listening) {
-            if (overflow_ > 0) {
-                log_.Line("overflow " + std::to_string(overflow_));
-                overflow_ = 0;
+            if (schedule.overflow > 0) {
+                log_.Line(prefix + "overflow " + std::to_string(schedule.overflow));
+                schedule.overflow = 0;
+            }
+            if (schedule.busy > 0) {
+                log_.Line(prefix + "busy " + std::to_string(schedule.busy));
+                schedule.busy = 0;
             }
             const double signalTime =
-                autoSignalStart_ + static_cast<double>(autoIndex_) / autoRate_;
-            Send(sensor_.AutoFrame(signalTime));
+                schedule.signalStart + static_cast<double>(schedule.index) / schedule.rate;
+            Send(sensor, sensor.core().AutoFrame(signalTime), false, *sensor.NextAutoDeadline(),
+                 sensor.settings().line);
         }
-        ++autoIndex_;
+        ++schedule.index;
         ++sent;
     }
-    const double lag = duration<double>(now - *NextAutoDeadline()).count();
+    const double lag = duration<double>(now - *sensor.NextAutoDeadline()).count();
     if (lag > kMaxLagSeconds || (!listening && lag > 0)) {
         // Skip ahead: the next frame is the next one due from now on.
-        const long long next = static_cast<long long>(std::floor(
-                                   duration<double>(now - autoStart_).count() * autoRate_)) +
-                               1;
+        const long long next =
+            static_cast<long long>(
+                std::floor(duration<double>(now - schedule.start).count() * schedule.rate)) +
+            1;
         if (listening) {
-            log_.Line("late " + std::to_string(next - autoIndex_));
+            log_.Line(prefix + "late " + std::to_string(next - schedule.index));
         }
-        autoIndex_ = next;
+        schedule.index = next;
     }
 }
 
@@ -206,7 +336,9 @@ const char* SimLoop::Run(volatile std::sig_atomic_t& stopSignal, const sigset_t&
     start_ = Clock::now();
     const std::optional<Clock::time_point> end =
         options_.duration > 0 ? std::optional(start_ + Seconds(options_.duration)) : std::nullopt;
-    RestartAutoSchedule(start_);
+    for (BusSensor& sensor : sensors_) {
+        sensor.RestartSchedule(start_, 0);
+    }
     UpdatePeer(device_.PeerPresent());
     UpdateLine();
     bool wantWrite = false;
@@ -230,13 +362,18 @@ const char* SimLoop::Run(volatile std::sig_atomic_t& stopSignal, const sigset_t&
             UpdateLine();
             nextCheck_ = now + (peerPresent_ ? kPeerCheckPresent : kPeerCheckAbsent);
         }
+        UpdateSilences(now);
         if (peerPresent_ && (revents & POLLIN) != 0) {
             ReadInput(now);
         }
-        if (splitter_.HasPartial() && now - lastInput_ >= kInterFrameGap) {
-            HandlePieces(splitter_.Flush(), now);
+        for (Framing& framing : framings_) {
+            if (framing.splitter.HasPartial() && now - lastInput_ >= kInterFrameGap) {
+                HandlePieces(framing, framing.splitter.Flush(), now);
+            }
         }
-        RunAutoOutput(now);
+        for (BusSensor& sensor : sensors_) {
+            RunAutoOutput(sensor, now);
+        }
 
         std::optional<Clock::time_point> wake = nextCheck_;
         auto earliest = [&wake](std::optional<Clock::time_point> other) {
@@ -248,14 +385,19 @@ const char* SimLoop::Run(volatile std::sig_atomic_t& stopSignal, const sigset_t&
         log_.Flush();
         if (peerPresent_) {
             earliest(txQueue_.Write(device_.fd(), now, wantWrite));
-            if (lineMatches_) {
-                earliest(NextAutoDeadline());
+            for (const BusSensor& sensor : sensors_) {
+                if (sensor.lineMatches()) {
+                    earliest(sensor.NextAutoDeadline());
+                }
             }
-            if (splitter_.HasPartial()) {
-                earliest(lastInput_ + kInterFrameGap);
+            for (const Framing& framing : framings_) {
+                if (framing.splitter.HasPartial()) {
+                    earliest(lastInput_ + kInterFrameGap);
+                }
             }
         }
         earliest(end);
+        earliest(NextSilenceChange(now));
 
         pollfd entry{peerPresent_ ? device_.fd() : -1,
                      static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};

@@ -1,10 +1,8 @@
 #include "sim_options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
+#include <map>
 #include <string_view>
 
 #include "protocol/sensor_types.h"
@@ -12,73 +10,28 @@
 namespace velmora::sim {
 namespace {
 
-constexpr double kHighestRate = 2000;
+constexpr unsigned long long kMostSensors = 254;
+constexpr unsigned kHighestBusAddress = 254;
+constexpr double kLongestTurnaroundMs = 1000;
+constexpr std::chrono::microseconds kBusTurnaround{3000};
 
-std::optional<double> ParseNumber(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<unsigned long long> ParseInteger(const std::string& text) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0) {
-        return std::nullopt;
-    }
-    return value;
-}
+// The per-sensor settings that are also options of their own.
+constexpr const char* kSensorOptions[] = {
+    "--protocol", "--model",        "--layout", "--address", "--mode",  "--rate",
+    "--signal",   "--bad-checksum", "--drop",   "--garbage", "--drift",
+};
+constexpr const char* kBusOptions[] = {
+    "--link",   "--sensors",  "--sensor", "--silent", "--chunks",    "--baud",
+    "--parity", "--duration", "--log",    "--seed",   "--line-time", "--turnaround",
+};
 
 template <size_t N>
-int IndexOf(const char* const (&names)[N], const std::string& text) {
-    for (size_t i = 0; i < N; ++i) {
-        if (text == names[i]) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+bool Listed(const char* const (&names)[N], const std::string& text) {
+    return std::find(std::begin(names), std::end(names), text) != std::end(names);
 }
 
-// "x=12.5:1.0,y=25:0.5": axes not named keep their defaults.
-bool ParseSignal(const std::string& text, std::array<AxisSignal, 3>& axes) {
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t comma = std::min(text.find(',', at), text.size());
-        const std::string item = text.substr(at, comma - at);
-        const size_t equals = item.find('=');
-        const size_t colon = item.find(':');
-        if (equals != 1 || colon == std::string::npos || colon < equals) {
-            return false;
-        }
-        const int axis = item[0] == 'x' ? 0 : item[0] == 'y' ? 1 : item[0] == 'z' ? 2 : -1;
-        const auto frequency = ParseNumber(item.substr(2, colon - 2));
-        const auto amplitude = ParseNumber(item.substr(colon + 1));
-        if (axis < 0 || !frequency || !amplitude || *frequency < 0 || *frequency > 100000 ||
-            *amplitude < 0 || *amplitude > 1000) {
-            return false;
-        }
-        axes[axis] = {*frequency, *amplitude};
-        at = comma + 1;
-    }
-    return true;
-}
-
-std::optional<double> ParseProbability(const std::string& text) {
-    const auto value = ParseNumber(text);
-    if (!value || *value < 0 || *value > 1) {
-        return std::nullopt;
-    }
-    return value;
+std::string Describe(const char* what, unsigned address) {
+    return std::string(what) + " " + std::to_string(address);
 }
 
 }  // namespace
@@ -91,11 +44,13 @@ const char* SimUsage() {
            "  --layout NAME                force a payload layout: blockA-lead, blockA,\n"
            "                               blockA-ext, blockB, blockB-ext, blockC, blockC-ext,\n"
            "                               acc32, bcd, basic24, registers\n"
-           "  --address N                  bus address 0-254 [1]\n"
+           "  --address N                  bus address 0-254; the first of a bus [1]\n"
            "  --mode answer|auto           [answer]\n"
            "  --rate HZ                    output rate in auto mode, up to 2000 [50]\n"
            "  --signal AXIS=FREQ:AMPL[,...]  sine per axis in Hz and g\n"
            "                               [x=12.5:1.0,y=25:0.5,z=50:0.25]\n"
+           "  --drift PERIOD:LOW:HIGH      amplitude factor from LOW to HIGH and back over\n"
+           "                               PERIOD seconds [none]\n"
            "  --bad-checksum P             probability per frame of one altered byte [0]\n"
            "  --drop P                     probability per frame of no reply [0]\n"
            "  --garbage P                  probability per frame of random bytes before it [0]\n"
@@ -105,14 +60,31 @@ const char* SimUsage() {
            "  --duration SECONDS           stop after this time [until SIGINT/SIGTERM]\n"
            "  --log FILE                   write the event lines there [standard output]\n"
            "  --seed N                     seed of the fault generator [random]\n"
-           "  --ignore-config              answer no configuration command\n";
+           "  --ignore-config              answer no configuration command\n"
+           "A bus of sensors on the one line:\n"
+           "  --sensors N                  N sensors at --address and the addresses after it\n"
+           "                               [1, or 0 when --sensor is given]\n"
+           "  --sensor ADDR[:KEY=VALUE,...]  a sensor at ADDR with its own settings: protocol,\n"
+           "                               model, layout, mode, rate, x, y, z (or signal),\n"
+           "                               drift, bad-checksum, drop, garbage, silent,\n"
+           "                               ignore-config; the options above are the defaults\n"
+           "  --silent ADDR:FROM-TO        the sensor at ADDR hears and sends nothing from\n"
+           "                               FROM to TO seconds after the start\n"
+           "  --line-time real|none        frames take their time at the baud rate\n"
+           "                               [real with two sensors or more]\n"
+           "  --turnaround MS              from the request's end and 3.5 characters of quiet\n"
+           "                               to the reply [3 with two sensors or more, else 0]\n";
 }
 
 ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     ParsedOptions result;
     SimOptions options;
-    std::string mode = "answer";
-    double rate = 50;
+    SensorDraft defaults;
+    std::optional<unsigned long long> sensorCount;
+    std::vector<std::string> sensorForms;
+    std::vector<std::string> silentForms;
+    std::optional<bool> realLineTime;
+    std::optional<std::chrono::microseconds> turnaround;
     auto fail = [&result](const std::string& message) {
         result.error = message;
         return result;
@@ -124,89 +96,52 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             return result;
         }
         if (name == "--ignore-config") {
-            options.sensor.ignoreConfig = true;
+            defaults.setup.settings.ignoreConfig = true;
             continue;
         }
-        static const char* const kKnown[] = {
-            "--link", "--protocol", "--model",        "--layout", "--address", "--mode",
-            "--rate", "--signal",   "--bad-checksum", "--drop",   "--garbage", "--chunks",
-            "--baud", "--parity",   "--duration",     "--log",    "--seed",
-        };
         std::string value;
         const size_t equals = name.find('=');
-        if (IndexOf(kKnown, name.substr(0, equals)) < 0) {
-            return fail(name.rfind("--", 0) == 0 ? "unknown option " + name.substr(0, equals)
+        const std::string bare = name.substr(0, equals);
+        if (!Listed(kSensorOptions, bare) && !Listed(kBusOptions, bare)) {
+            return fail(name.rfind("--", 0) == 0 ? "unknown option " + bare
                                                  : "unexpected argument '" + name + "'");
         }
-        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (equals != std::string::npos) {
             value = name.substr(equals + 1);
             name.resize(equals);
-        } else if (name.rfind("--", 0) == 0 && i + 1 < arguments.size()) {
+        } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
             return fail("option " + name + " needs a value");
         }
         const std::string bad = "bad value '" + value + "' for " + name;
-        if (name == "--link") {
+        if (Listed(kSensorOptions, name)) {
+            std::string hint;
+            if (ApplySensorSetting(name.substr(2), value, defaults, hint) !=
+                SettingResult::Applied) {
+                return fail(bad + " (" + hint + ")");
+            }
+        } else if (name == "--link") {
             if (value.empty()) {
                 return fail(bad);
             }
             options.link = value;
-        } else if (name == "--protocol") {
-            const int index = IndexOf(kProtocolNames, value);
-            if (index < 0) {
-                return fail(bad + " (Tazu_68, Modbus03 or Modbus04)");
+        } else if (name == "--sensors") {
+            sensorCount = ParseInteger(value);
+            if (!sensorCount || *sensorCount < 1 || *sensorCount > kMostSensors) {
+                return fail(bad + " (1 to 254)");
             }
-            options.sensor.protocolIndex = index;
-        } else if (name == "--model") {
-            const int index = IndexOf(kModelCodes, value);
-            if (index < 0) {
-                return fail(bad + " (VT5100, VT5200, VT5300 or VT5400)");
-            }
-            options.sensor.modelIndex = index;
-        } else if (name == "--layout") {
-            const auto layout = ParseLayoutName(value);
-            if (!layout) {
-                return fail(bad);
-            }
-            options.sensor.forcedLayout = layout;
-        } else if (name == "--address") {
-            const auto address = ParseInteger(value);
-            if (!address || *address > 254) {
-                return fail(bad + " (0 to 254)");
-            }
-            options.sensor.address = static_cast<uint8_t>(*address);
-        } else if (name == "--mode") {
-            if (value != "answer" && value != "auto") {
-                return fail(bad + " (answer or auto)");
-            }
-            mode = value;
-        } else if (name == "--rate") {
-            const auto hz = ParseNumber(value);
-            if (!hz || *hz <= 0 || *hz > kHighestRate) {
-                return fail(bad + " (above 0, at most 2000)");
-            }
-            rate = *hz;
-        } else if (name == "--signal") {
-            if (!ParseSignal(value, options.signal)) {
-                return fail(bad + " (AXIS=FREQ:AMPL[,...], AXIS x, y or z)");
-            }
-        } else if (name == "--bad-checksum" || name == "--drop" || name == "--garbage") {
-            const auto p = ParseProbability(value);
-            if (!p) {
-                return fail(bad + " (a probability from 0 to 1)");
-            }
-            double& target = name == "--drop"      ? options.faults.drop
-                             : name == "--garbage" ? options.faults.garbage
-                                                   : options.faults.badChecksum;
-            target = *p;
+        } else if (name == "--sensor") {
+            sensorForms.push_back(value);
+        } else if (name == "--silent") {
+            silentForms.push_back(value);
         } else if (name == "--chunks") {
             if (value == "whole") {
-                options.faults.chunks = ChunkMode::Whole;
+                defaults.setup.faults.chunks = ChunkMode::Whole;
             } else if (value == "bytes") {
-                options.faults.chunks = ChunkMode::Bytes;
+                defaults.setup.faults.chunks = ChunkMode::Bytes;
             } else if (value == "random") {
-                options.faults.chunks = ChunkMode::Random;
+                defaults.setup.faults.chunks = ChunkMode::Random;
             } else {
                 return fail(bad + " (random, whole or bytes)");
             }
@@ -219,12 +154,12 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             if (!listed) {
                 return fail(bad + " (2400, 4800, 9600, 19200, 38400, 115200 or 230400)");
             }
-            options.sensor.line.baud = static_cast<int>(*baud);
+            defaults.setup.settings.line.baud = static_cast<int>(*baud);
         } else if (name == "--parity") {
             if (value != "N" && value != "E" && value != "O") {
                 return fail(bad + " (N, E or O)");
             }
-            options.sensor.line.parity = value[0];
+            defaults.setup.settings.line.parity = value[0];
         } else if (name == "--duration") {
             const auto seconds = ParseNumber(value);
             if (!seconds || *seconds <= 0) {
@@ -241,22 +176,94 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             if (!seed) {
                 return fail(bad + " (an unsigned integer)");
             }
-            options.faults.seed = *seed;
+            defaults.setup.faults.seed = *seed;
             options.seedGiven = true;
+        } else if (name == "--line-time") {
+            if (value != "real" && value != "none") {
+                return fail(bad + " (real or none)");
+            }
+            realLineTime = value == "real";
+        } else if (name == "--turnaround") {
+            const auto ms = ParseNumber(value);
+            if (!ms || *ms < 0 || *ms > kLongestTurnaroundMs) {
+                return fail(bad + " (milliseconds from 0 to 1000)");
+            }
+            turnaround = std::chrono::microseconds(static_cast<long long>(*ms * 1000 + 0.5));
         }
     }
     if (options.link.empty()) {
         return fail("--link PATH is required");
     }
-    if (options.sensor.forcedLayout &&
-        !LayoutFits(*options.sensor.forcedLayout, options.sensor.protocolIndex,
-                    options.sensor.modelIndex)) {
-        return fail(std::string("layout ") + std::string(LayoutName(*options.sensor.forcedLayout)) +
-                    " is not one the tool decodes for " +
-                    kProtocolNames[options.sensor.protocolIndex] + " and " +
-                    kModelCodes[options.sensor.modelIndex]);
+
+    // The bus: the range of --sensors, and every sensor of the per-sensor form.
+    std::map<unsigned, SensorSetup> bus;
+    const unsigned first = defaults.setup.settings.address;
+    const unsigned long long count = sensorCount.value_or(sensorForms.empty() ? 1 : 0);
+    if (count > 0 && first + count - 1 > kHighestBusAddress) {
+        return fail("--sensors " + std::to_string(count) + " from address " +
+                    std::to_string(first) + " goes beyond address 254");
     }
-    options.sensor.outputRate = mode == "auto" ? rate : 0;
+    for (unsigned address = first; address < first + count; ++address) {
+        SensorDraft draft = defaults;
+        draft.setup.settings.address = static_cast<uint8_t>(address);
+        bus[address] = draft.Finished();
+    }
+    std::map<unsigned, bool> formGiven;
+    for (const std::string& form : sensorForms) {
+        SensorDraft draft = defaults;
+        uint8_t address = 0;
+        const std::string error = ParseSensorForm(form, address, draft);
+        if (!error.empty()) {
+            return fail("bad " + error + " in --sensor " + form);
+        }
+        if (formGiven[address]) {
+            return fail(Describe("--sensor given twice for address", address));
+        }
+        formGiven[address] = true;
+        bus[address] = draft.Finished();
+    }
+    for (const std::string& form : silentForms) {
+        const size_t colon = form.find(':');
+        const auto address = ParseInteger(form.substr(0, colon));
+        const auto window =
+            colon == std::string::npos ? std::nullopt : ParseTimeWindow(form.substr(colon + 1));
+        if (!address || !window) {
+            return fail("bad value '" + form + "' for --silent (ADDR:FROM-TO in seconds)");
+        }
+        const auto sensor = bus.find(static_cast<unsigned>(*address));
+        if (sensor == bus.end()) {
+            return fail("--silent " + form + ": no sensor at address " + std::to_string(*address));
+        }
+        sensor->second.silent.push_back(*window);
+    }
+    for (const auto& [address, setup] : bus) {
+        const SensorSettings& settings = setup.settings;
+        if (bus.size() > 1 && address == 0) {
+            return fail("address 0 is for broadcasts: a bus of several sensors takes 1 to 254");
+        }
+        if (settings.forcedLayout &&
+            !LayoutFits(*settings.forcedLayout, settings.protocolIndex, settings.modelIndex)) {
+            return fail(std::string("layout ") + std::string(LayoutName(*settings.forcedLayout)) +
+                        " is not one the tool decodes for " +
+                        kProtocolNames[settings.protocolIndex] + " and " +
+                        kModelCodes[settings.modelIndex] +
+                        (bus.size() > 1 ? " (" + Describe("sensor", address) + ")" : ""));
+        }
+        options.bus.push_back(setup);
+    }
+    const bool several = options.bus.size() > 1;
+    options.timing.real = realLineTime.value_or(several);
+    options.timing.turnaround =
+        turnaround.value_or(several ? kBusTurnaround : std::chrono::microseconds{0});
+    if (options.timing.real && defaults.setup.faults.chunks != ChunkMode::Whole) {
+        return fail("--chunks cuts frames only where frames take no time: add --line-time none");
+    }
+
+    const SensorSetup finished = defaults.Finished();
+    options.sensor = finished.settings;
+    options.signal = finished.signal;
+    options.faults = finished.faults;
+    options.drift = finished.drift;
     result.options = options;
     return result;
 }

@@ -2,37 +2,54 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace velmora::sim {
 
-void TxQueue::Push(std::vector<Piece> pieces) {
+void TxQueue::Push(std::vector<Piece> pieces, Clock::time_point notBefore) {
     for (Piece& piece : pieces) {
         queuedBytes_ += piece.bytes.size();
-        pieces_.push_back(std::move(piece));
+        entries_.push_back({std::move(piece.bytes), piece.delay, notBefore});
+        notBefore = {};
+    }
+}
+
+void TxQueue::Push(std::vector<TimedPiece> pieces) {
+    for (TimedPiece& piece : pieces) {
+        queuedBytes_ += piece.bytes.size();
+        entries_.push_back({std::move(piece.bytes), {}, piece.due});
     }
 }
 
 void TxQueue::Clear() {
-    pieces_.clear();
+    entries_.clear();
     queuedBytes_ = 0;
+}
+
+Clock::time_point TxQueue::DueAt(const Entry& entry) const {
+    if (entry.delay.count() > 0) {
+        return std::max(entry.notBefore, lastWrite_ + entry.delay);
+    }
+    return entry.notBefore;
 }
 
 std::optional<Clock::time_point> TxQueue::Write(int fd, Clock::time_point now, bool& blocked) {
     blocked = false;
-    while (!pieces_.empty()) {
-        const Clock::time_point due = lastWrite_ + pieces_.front().delay;
-        if (pieces_.front().delay.count() > 0 && now < due) {
+    while (!entries_.empty()) {
+        const Clock::time_point due = DueAt(entries_.front());
+        if (now < due) {
             return due;
         }
-        // The due piece and every undelayed piece after it go out in one write.
+        // The due piece and every piece after it that is due without a delay go out in
+        // one write.
         batch_.clear();
         size_t count = 0;
-        for (const Piece& piece : pieces_) {
-            if (count > 0 && piece.delay.count() > 0) {
+        for (const Entry& entry : entries_) {
+            if (count > 0 && (entry.delay.count() > 0 || now < entry.notBefore)) {
                 break;
             }
-            batch_.insert(batch_.end(), piece.bytes.begin(), piece.bytes.end());
+            batch_.insert(batch_.end(), entry.bytes.begin(), entry.bytes.end());
             ++count;
         }
         const ssize_t written = write(fd, batch_.data(), batch_.size());
@@ -50,13 +67,15 @@ std::optional<Clock::time_point> TxQueue::Write(int fd, Clock::time_point now, b
         auto remaining = static_cast<size_t>(written);
         queuedBytes_ -= remaining;
         while (remaining > 0) {
-            Piece& front = pieces_.front();
+            Entry& front = entries_.front();
             if (remaining >= front.bytes.size()) {
                 remaining -= front.bytes.size();
-                pieces_.pop_front();
+                entries_.pop_front();
             } else {
-                front.bytes.erase(front.bytes.begin(), front.bytes.begin() + remaining);
+                front.bytes.erase(front.bytes.begin(),
+                                  front.bytes.begin() + static_cast<long>(remaining));
                 front.delay = {};
+                front.notBefore = {};
                 remaining = 0;
             }
         }

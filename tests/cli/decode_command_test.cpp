@@ -9,7 +9,7 @@
 
 #include "protocol/crc16.h"
 #include "protocol/sensor_commands.h"
-#include "traffic_text.h"
+#include "protocol/traffic_text.h"
 
 namespace velmora {
 namespace {

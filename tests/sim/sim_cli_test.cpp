@@ -55,6 +55,23 @@ const BadArguments kBadArguments[] = {
     {"parity", {"--link", "L", "--parity", "M"}},
     {"duration", {"--link", "L", "--duration", "0"}},
     {"seed", {"--link", "L", "--seed", "-4"}},
+    {"sensors_zero", {"--link", "L", "--sensors", "0"}},
+    {"sensors_beyond_254", {"--link", "L", "--address", "250", "--sensors", "6"}},
+    {"sensor_address", {"--link", "L", "--sensor", "300:model=VT5400"}},
+    {"sensor_unknown_key", {"--link", "L", "--sensor", "2:colour=red"}},
+    {"sensor_bad_model", {"--link", "L", "--sensor", "2:model=VT9"}},
+    {"sensor_item_without_value", {"--link", "L", "--sensor", "2:model"}},
+    {"sensor_twice", {"--link", "L", "--sensor", "2", "--sensor", "2:mode=auto"}},
+    {"sensor_layout_not_for_model",
+     {"--link", "L", "--sensors", "2", "--sensor", "2:model=VT5100,layout=blockB"}},
+    {"bus_at_address_0", {"--link", "L", "--address", "0", "--sensors", "2"}},
+    {"silent_nobody_there", {"--link", "L", "--sensors", "2", "--silent", "3:1-2"}},
+    {"silent_backwards", {"--link", "L", "--silent", "1:2-1"}},
+    {"drift_two_fields", {"--link", "L", "--drift", "300:0.3"}},
+    {"drift_zero_period", {"--link", "L", "--drift", "0:0.3:1"}},
+    {"turnaround_negative", {"--link", "L", "--turnaround", "-1"}},
+    {"line_time", {"--link", "L", "--line-time", "fast"}},
+    {"chunks_on_a_timed_line", {"--link", "L", "--sensors", "2", "--chunks", "bytes"}},
 };
 
 void PrintTo(const BadArguments& c, std::ostream* out) {
@@ -85,9 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SimCliBadArgumentsTest, testing::ValuesIn(kBadAr
 TEST(SimCliTest, HelpListsTheOptions) {
     const RunResult result = RunProgram({SimPath(), "--help"}, milliseconds{5000});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* option : {"--link", "--protocol", "--model", "--layout", "--address", "--mode",
-                               "--rate", "--signal", "--bad-checksum", "--drop", "--garbage",
-                               "--chunks", "--baud", "--parity", "--duration", "--log", "--seed"}) {
+    for (const char* option :
+         {"--link",   "--protocol", "--model",        "--layout",    "--address",   "--mode",
+          "--rate",   "--signal",   "--bad-checksum", "--drop",      "--garbage",   "--chunks",
+          "--baud",   "--parity",   "--duration",     "--log",       "--seed",      "--sensors",
+          "--sensor", "--silent",   "--drift",        "--line-time", "--turnaround"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

@@ -15,6 +15,7 @@ namespace velmora::simtest {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kGravity = 9.80665;  // m/s² per g
 constexpr double kRate = 200;
 const char* const kSignal = "x=10:1.0,y=20:0.5,z=40:0.25";
 constexpr double kFrequency[3] = {10, 20, 40};
@@ -109,8 +110,10 @@ void CheckValues(const Published& sample, const Resolution& resolution) {
         }
         const double omega = 2 * kPi * kFrequency[axis];
         EXPECT_NEAR(record.fre[axis], kFrequency[axis], Tolerance(resolution.fre));
-        EXPECT_NEAR(record.vel[axis], amplitude * kBlockGravity / omega, Tolerance(resolution.vel));
-        EXPECT_NEAR(record.disp[axis], amplitude * kBlockGravity / (omega * omega),
+        // The sensor sends the RMS velocity and the peak displacement of the sine.
+        EXPECT_NEAR(record.vel[axis], amplitude * kGravity / omega / std::sqrt(2.0),
+                    Tolerance(resolution.vel));
+        EXPECT_NEAR(record.disp[axis], amplitude * kGravity / (omega * omega),
                     Tolerance(resolution.disp));
         if (resolution.extension) {
             EXPECT_NEAR(record.ac[axis], amplitude / std::sqrt(2.0), Tolerance(0.001));

@@ -2,17 +2,21 @@
 // request splitter, the sensor's answers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "protocol/decoders.h"
 #include "protocol/sensor_types.h"
+#include "sim/bus_line.h"
 #include "sim/payload_encoders.h"
 #include "sim/pty_device.h"
 #include "sim/request_splitter.h"
 #include "sim/sensor_frames.h"
 #include "sim/sensor_state.h"
+#include "sim/signal_model.h"
 #include "sim/sim_options.h"
+#include "sim/start_lines.h"
 
 namespace velmora::sim {
 namespace {
@@ -176,15 +180,16 @@ TEST(RequestSplitterTest, PartialFrameIsJunkAfterAPause) {
 
 // ---- The sensor's answers ----
 
-SensorCore Sensor(int protocol, int model) {
+SensorCore Sensor(int protocol, int model, uint8_t address = 1) {
     SensorSettings settings;
     settings.protocolIndex = protocol;
     settings.modelIndex = model;
+    settings.address = address;
     return SensorCore(settings, SignalModel({{{12.5, 1}, {25, 0.5}, {50, 0.25}}}));
 }
 
-Bytes ModbusRequest(uint8_t function, unsigned first, unsigned second) {
-    Bytes frame{1,
+Bytes ModbusRequest(uint8_t function, unsigned first, unsigned second, uint8_t address = 1) {
+    Bytes frame{address,
                 function,
                 static_cast<uint8_t>(first >> 8),
                 static_cast<uint8_t>(first),
@@ -248,6 +253,125 @@ TEST(SensorCoreTest, Tazu68Answers) {
     EXPECT_EQ(sensor.settings().address, 0);
 }
 
+// Address 0 reaches every Modbus sensor: a write takes effect (on its repetition, as
+// any write) and is never answered; nothing else in a broadcast means anything.
+TEST(SensorCoreTest, ModbusBroadcastWriteTakesEffectUnanswered) {
+    SensorCore sensor = Sensor(kModbus03, kVT5300, 5);
+    const Bytes write = ModbusRequest(0x06, 19, 3, 0);
+    EXPECT_EQ(sensor.AddressingOf(write), Addressing::Broadcast);
+    const Response first = sensor.Handle(write, 0.1);
+    EXPECT_TRUE(first.frames.empty());
+    EXPECT_EQ(first.notes, std::vector<std::string>{"pending register 19 3"});
+    const Response second = sensor.Handle(write, 0.1);
+    EXPECT_TRUE(second.frames.empty());
+    EXPECT_EQ(second.notes, std::vector<std::string>{"change rate 25"});
+    EXPECT_EQ(sensor.settings().outputRate, 25);
+
+    EXPECT_TRUE(sensor.Handle(ModbusRequest(0x06, 19, 11, 0), 0.1).frames.empty());  // bad value
+    EXPECT_EQ(sensor.Handle(ModbusRequest(0x03, 0, 24, 0), 0.1).ignoredBecause, "broadcast");
+    EXPECT_EQ(sensor.Handle(ModbusRequest(0x03, 0, 24, 6), 0.1).ignoredBecause, "address");
+    // A sensor set to address 0 takes address 0 as its own, as before.
+    SensorCore zero = Sensor(kModbus03, kVT5300, 0);
+    EXPECT_EQ(zero.Handle(ModbusRequest(0x03, 0, 24, 0), 0.1).frames.size(), 1u);
+}
+
+// ---- The signal ----
+
+// The sensor's velocity is the RMS of the integrated sine; displacement stays the peak.
+TEST(SignalModelTest, VelocityIsRmsDisplacementIsPeak) {
+    struct Case {
+        double frequency, amplitude, velocityMmS, displacementUm;
+    };
+    const Case cases[] = {
+        {50, 1.0, 22.0728, 99.3621},  // 1 g at 50 Hz: zone D in every profile
+        {50, 0.1, 2.20728, 9.93621},  // zone B for group 2 rigid
+        {12.5, 0.04, 3.53165, 63.5917},
+        {0, 1.0, 0, 0},  // a constant has no vibration velocity
+    };
+    for (const Case& c : cases) {
+        const SensorValues values = SignalModel({{{c.frequency, c.amplitude}, {}, {}}}).At(0.3);
+        EXPECT_NEAR(values.vel[0] * 1000, c.velocityMmS, 1e-4) << c.frequency << " " << c.amplitude;
+        EXPECT_NEAR(values.disp[0] * 1e6, c.displacementUm, 1e-4);
+        EXPECT_NEAR(values.ac[0], c.amplitude / std::sqrt(2.0), 1e-12);
+        EXPECT_EQ(values.vp[0], c.amplitude);
+    }
+}
+
+TEST(SignalModelTest, DriftGoesFromLowToHighAndBackOverItsPeriod) {
+    const AmplitudeDrift drift{300, 0.3, 1.0};
+    const SignalModel model({{{12.5, 0.04}, {25, 0.03}, {40, 0.02}}}, drift);
+    const struct {
+        double time, factor;
+    } points[] = {{0, 0.3}, {75, 0.65}, {150, 1.0}, {225, 0.65}, {300, 0.3}, {450, 1.0}};
+    for (const auto& point : points) {
+        const SensorValues values = model.At(point.time);
+        EXPECT_NEAR(values.vp[0], 0.04 * point.factor, 1e-12) << point.time;
+        EXPECT_NEAR(values.vp[2], 0.02 * point.factor, 1e-12) << point.time;
+        EXPECT_NEAR(values.vel[0], SignalModel::RmsVelocity({12.5, 0.04 * point.factor}), 1e-12);
+        EXPECT_LE(std::fabs(values.acc[1]), 0.03 * point.factor + 1e-12);
+    }
+    EXPECT_EQ(AmplitudeDrift{}.FactorAt(123), 1.0);
+}
+
+// ---- The shared line ----
+
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::nanoseconds;
+
+long long Micros(Clock::duration d) {
+    return duration_cast<microseconds>(d).count();
+}
+
+TEST(BusLineTest, CharactersOfTenOrElevenBits) {
+    const BusLine line({true, microseconds{3000}});
+    EXPECT_EQ(duration_cast<nanoseconds>(line.CharacterTime({9600, 'N'})).count(), 1041666);
+    EXPECT_EQ(duration_cast<nanoseconds>(line.CharacterTime({9600, 'E'})).count(), 1145833);
+    EXPECT_EQ(duration_cast<nanoseconds>(line.CharacterTime({115200, 'O'})).count(), 95486);
+    EXPECT_EQ(Micros(line.FrameGap({9600, 'N'})), 3645);
+    EXPECT_EQ(BusLine({false, {}}).CharacterTime({9600, 'N'}).count(), 0);
+}
+
+// A request, its reply and the next request: one frame at a time, each starting 3.5
+// characters after the line fell quiet, the reply also after the turnaround.
+TEST(BusLineTest, FramesFollowEachOtherWithGapsAndTurnaround) {
+    BusLine line({true, microseconds{3000}});
+    const LineSetting setting{9600, 'N'};
+    const Clock::time_point t0 = Clock::now();
+    const Clock::time_point requestEnd = line.BookRequest(t0, 8, setting);
+    EXPECT_EQ(Micros(requestEnd - t0), 8333);
+    const std::vector<TimedPiece> reply = line.BookReply(requestEnd, Bytes(53, 0xAA), setting);
+    size_t bytes = 0;
+    for (size_t i = 0; i < reply.size(); ++i) {
+        bytes += reply[i].bytes.size();
+        EXPECT_EQ(reply[i].due, requestEnd + line.FrameGap(setting) + microseconds{3000} +
+                                    line.CharacterTime(setting) * static_cast<long>(bytes));
+    }
+    EXPECT_EQ(bytes, 53u);
+    EXPECT_EQ(reply.size(), 53u);  // byte by byte at 9600 baud
+    EXPECT_NEAR(Micros(reply.back().due - t0), 8333 + 3645 + 3000 + 55208, 2);
+    EXPECT_EQ(reply.back().due, line.busyUntil());
+    // A request that arrived while the reply was still going out waits for the quiet.
+    const Clock::time_point next = line.BookRequest(t0 + microseconds{10000}, 8, setting);
+    EXPECT_NEAR(Micros(next - reply.back().due), 3645 + 8333, 2);
+
+    // Faster lines are paced in pieces of half a millisecond or more.
+    BusLine fast({true, microseconds{0}});
+    const std::vector<TimedPiece> paced = fast.BookFrame(t0, Bytes(53, 0), {230400, 'N'});
+    EXPECT_EQ(paced.size(), 5u);  // 11 bytes a piece
+    EXPECT_EQ(paced.front().bytes.size(), 11u);
+}
+
+TEST(BusLineTest, UntimedLineKeepsOnlyTheTurnaround) {
+    BusLine line({false, microseconds{2000}});
+    const Clock::time_point t0 = Clock::now();
+    const Clock::time_point requestEnd = line.BookRequest(t0, 8, {9600, 'N'});
+    EXPECT_EQ(requestEnd, t0);
+    const std::vector<TimedPiece> reply = line.BookReply(requestEnd, Bytes(53, 0), {9600, 'N'});
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(Micros(reply[0].due - t0), 2000);
+}
+
 // ---- Line settings as the pseudo-terminal shows them ----
 
 struct LineMatchCase {
@@ -303,6 +427,109 @@ TEST(SimOptionsTest, DefaultsAndBothOptionForms) {
     EXPECT_EQ(o.sensor.line.parity, 'O');
     EXPECT_EQ(o.faults.seed, 42u);
     EXPECT_TRUE(o.seedGiven);
+}
+
+std::vector<unsigned> Addresses(const SimOptions& options) {
+    std::vector<unsigned> addresses;
+    for (const SensorSetup& setup : options.bus) {
+        addresses.push_back(setup.settings.address);
+    }
+    return addresses;
+}
+
+TEST(SimOptionsTest, OneSensorByDefaultWithAnUntimedLine) {
+    const ParsedOptions parsed = ParseSimOptions({"--link", "/tmp/x", "--address", "7"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(Addresses(*parsed.options), std::vector<unsigned>{7});
+    EXPECT_FALSE(parsed.options->timing.real);
+    EXPECT_EQ(parsed.options->timing.turnaround.count(), 0);
+}
+
+// The bus-wide options are every sensor's defaults, whatever their order; the
+// per-sensor form changes one sensor or adds it.
+TEST(SimOptionsTest, BusOfSensorsWithTheirOwnSettings) {
+    const ParsedOptions parsed = ParseSimOptions(
+        {"--link",
+         "/tmp/x",
+         "--sensors",
+         "3",
+         "--address",
+         "4",
+         "--sensor",
+         "5:model=VT5400,x=20:0.3,signal=z=7:2,mode=auto,rate=100,drop=0.5,ignore-config",
+         "--sensor",
+         "9:protocol=Modbus04,silent=1-2",
+         "--model",
+         "VT5100",
+         "--silent",
+         "4:3-4.5",
+         "--drift",
+         "60:0.5:2",
+         "--mode",
+         "auto",
+         "--rate",
+         "10"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const SimOptions& o = *parsed.options;
+    EXPECT_EQ(Addresses(o), (std::vector<unsigned>{4, 5, 6, 9}));
+    EXPECT_TRUE(o.timing.real);
+    EXPECT_EQ(o.timing.turnaround.count(), 3000);
+
+    const SensorSetup& four = o.bus[0];
+    EXPECT_EQ(four.settings.modelIndex, kVT5100);
+    EXPECT_EQ(four.settings.outputRate, 10);
+    EXPECT_EQ(four.drift.period, 60);
+    ASSERT_EQ(four.silent.size(), 1u);
+    EXPECT_EQ(four.silent[0].from, 3);
+    EXPECT_EQ(four.silent[0].to, 4.5);
+
+    const SensorSetup& five = o.bus[1];
+    EXPECT_EQ(five.settings.modelIndex, kVT5400);
+    EXPECT_EQ(five.settings.outputRate, 100);
+    EXPECT_EQ(five.signal[0].frequency, 20);
+    EXPECT_EQ(five.signal[0].amplitude, 0.3);
+    EXPECT_EQ(five.signal[1].frequency, 25);  // not named: the default
+    EXPECT_EQ(five.signal[2].frequency, 7);
+    EXPECT_EQ(five.faults.drop, 0.5);
+    EXPECT_TRUE(five.settings.ignoreConfig);
+    EXPECT_EQ(five.drift.low, 0.5);  // the bus-wide drift
+
+    const SensorSetup& nine = o.bus[3];
+    EXPECT_EQ(nine.settings.protocolIndex, kModbus04);
+    EXPECT_EQ(nine.settings.modelIndex, kVT5100);
+    EXPECT_EQ(nine.silent.size(), 1u);
+
+    // Only --sensor forms: exactly those sensors; the line's timing can be chosen.
+    const ParsedOptions forms =
+        ParseSimOptions({"--link", "/tmp/x", "--sensor", "3", "--sensor", "17:model=VT5200",
+                         "--line-time", "none", "--turnaround", "2.5"});
+    ASSERT_TRUE(forms.options) << forms.error;
+    EXPECT_EQ(Addresses(*forms.options), (std::vector<unsigned>{3, 17}));
+    EXPECT_FALSE(forms.options->timing.real);
+    EXPECT_EQ(forms.options->timing.turnaround.count(), 2500);
+}
+
+// The start line of one sensor keeps its fields; a bus names each sensor on a line.
+TEST(StartLinesTest, OneSensorAndABus) {
+    const ParsedOptions one = ParseSimOptions({"--link", "/tmp/l", "--layout", "blockB"});
+    ASSERT_TRUE(one.options);
+    EXPECT_EQ(StartLines(*one.options, 9, "/dev/pts/3"),
+              std::vector<std::string>{"start protocol=Modbus03 model=VT5300 address=1 rate=0 "
+                                       "baud=9600 parity=N seed=9 layout=blockB device=/dev/pts/3 "
+                                       "link=/tmp/l"});
+    const ParsedOptions bus = ParseSimOptions(
+        {"--link", "/tmp/l", "--sensors", "2", "--sensor", "2:model=VT5400,mode=auto,rate=5",
+         "--baud", "19200", "--parity", "E", "--drift", "300:0.3:1", "--turnaround", "4"});
+    ASSERT_TRUE(bus.options) << bus.error;
+    EXPECT_EQ(StartLines(*bus.options, 9, "/dev/pts/3"),
+              (std::vector<std::string>{
+                  "start sensors=2 baud=19200 parity=E seed=9 line-time=real turnaround=4 "
+                  "device=/dev/pts/3 link=/tmp/l",
+                  "[1] sensor protocol=Modbus03 model=VT5300 rate=0 "
+                  "signal=x=12.5:1,y=25:0.5,z=50:0.25 drift=300:0.3:1",
+                  "[2] sensor protocol=Modbus03 model=VT5400 rate=5 "
+                  "signal=x=12.5:1,y=25:0.5,z=50:0.25 drift=300:0.3:1",
+              }));
 }
 
 }  // namespace
