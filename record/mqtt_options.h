@@ -25,8 +25,9 @@ struct MqttOptions {
     // Messages not yet acknowledged, at most; past it the oldest waiting ones go.
     std::size_t queueLimit = 100000;
     // Messages handed to the connection before their acknowledgements, at most (kept
-    // below the queue limit).
-    std::size_t inFlightWindow = 100;
+    // below the queue limit). The publisher's thread reads acknowledgements every 20 ms,
+    // so this bounds the rate: 500 allows 25,000 messages a second on a fast link.
+    std::size_t inFlightWindow = 500;
     std::string clientId;   // empty: "velmora-<host>-<pid>"
     std::string hostLevel;  // this machine in topics; empty: its host name
     // The first connection must be answered (CONNACK) within this time.

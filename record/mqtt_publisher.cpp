@@ -16,8 +16,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How long the thread sleeps in the client library's loop when nothing happens on the
-// socket: new messages from callers are picked up at least this often.
+// While connected the thread wakes once per tick: it hands over what callers queued since
+// and reads the broker's acknowledgements, so its cost does not grow with every message
+// (a wake-up per message cost more than the messages themselves).
+constexpr milliseconds kTick{20};
+// While connecting, and at Stop, it waits in the client library's loop, which wakes as
+// soon as the socket has something.
 constexpr int kLoopTickMs = 10;
 // At Stop: the wait for the broker's acknowledgement of "offline", and for the disconnect.
 constexpr milliseconds kStatusWait{1000};
@@ -187,17 +191,31 @@ void MqttPublisher::Run() {
             gaveUp = !everConnected_ && client_ == nullptr;
             continue;
         }
+        if (connected_) {
+            {
+                std::unique_lock<std::mutex> lock(controlMutex_);
+                controlChanged_.wait_for(lock, kTick, [this] { return stopRequested_.load(); });
+            }
+            if (stopRequested_) {
+                FinishOrderly();
+                break;
+            }
+            HandOver();
+        }
         errno = 0;
-        const int code = mosquitto_loop(client_, kLoopTickMs, 1);
+        const int code = mosquitto_loop(client_, connected_ ? 0 : kLoopTickMs, 1);
         const int error = lastErrno_ != 0 ? lastErrno_ : errno;
         if (code != MOSQ_ERR_SUCCESS || connackCode_ != 0 || sessionBroken_) {
-            EndSession(connected_ ? ConnectionEnd{MqttFailure::Unreachable, LostReason(code, error)}
-                                  : ClassifyConnectionEnd(code, error, connackCode_, tlsDetail_,
-                                                          options_.endpoint.tls));
+            EndSession(connected_ && everConnected_
+                           ? ConnectionEnd{MqttFailure::Unreachable, LostReason(code, error)}
+                           : ClassifyConnectionEnd(code, error, connackCode_, tlsDetail_,
+                                                   options_.endpoint.tls));
             gaveUp = !everConnected_;
             continue;
         }
-        if (!connected_ && Clock::now() >= answerDeadline_) {
+        // The first connection counts once the broker has taken "online"; later ones at
+        // their CONNACK.
+        if ((!connected_ || !everConnected_) && Clock::now() >= answerDeadline_) {
             const std::string within = " within " + DurationText(options_.connectTimeout);
             EndSession(TcpConnected(client_)
                            ? ConnectionEnd{MqttFailure::NotAnswering, "no MQTT answer" + within}
@@ -206,14 +224,8 @@ void MqttPublisher::Run() {
             gaveUp = !everConnected_;
             continue;
         }
-        if (stopRequested_) {
-            if (connected_) {
-                FinishOrderly();
-            }
-            break;
-        }
-        if (connected_) {
-            HandOver();
+        if (stopRequested_ && !connected_) {
+            break;  // still connecting: nothing to finish
         }
         ReportDrops(false);
     }
@@ -409,21 +421,15 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     }
     publisher->connected_ = true;
     publisher->backoff_ = publisher->options_.reconnectFirst;
+    // The log served the connection's failures; kept on it would format every packet.
+    mosquitto_log_callback_set(client, nullptr);
     publisher->statusAcknowledged_ = false;
     mosquitto_publish(client, &publisher->statusMid_, publisher->statusTopic_.c_str(),
                       static_cast<int>(kOnline.size()), kOnline.data(), kStatusQos, true);
-    const std::string hostPort = publisher->options_.endpoint.HostPort();
     if (publisher->everConnected_) {
-        publisher->Notify(MqttNotice::Kind::BrokerBack, "broker back (" + hostPort + ")");
-        return;
+        publisher->Notify(MqttNotice::Kind::BrokerBack,
+                          "broker back (" + publisher->options_.endpoint.HostPort() + ")");
     }
-    publisher->everConnected_ = true;
-    {
-        std::lock_guard<std::mutex> lock(publisher->controlMutex_);
-        publisher->startState_ = StartState::Connected;
-        publisher->startResult_ = {MqttFailure::None, "connected to the broker at " + hostPort};
-    }
-    publisher->controlChanged_.notify_all();
 }
 
 void MqttPublisher::OnDisconnect(mosquitto*, void* self, int) {
@@ -439,6 +445,18 @@ void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
     if (mid == publisher->statusMid_) {
         publisher->statusAcknowledged_ = true;
         publisher->statusMid_ = -1;
+        if (!publisher->everConnected_) {
+            // Start returns once "online" is at the broker.
+            publisher->everConnected_ = true;
+            {
+                std::lock_guard<std::mutex> lock(publisher->controlMutex_);
+                publisher->startState_ = StartState::Connected;
+                publisher->startResult_ = {
+                    MqttFailure::None,
+                    "connected to the broker at " + publisher->options_.endpoint.HostPort()};
+            }
+            publisher->controlChanged_.notify_all();
+        }
         return;
     }
     if (publisher->handingOver_) {

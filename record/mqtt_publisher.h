@@ -88,8 +88,9 @@ class MqttPublisher {
     // after Stop it is ignored.
     void Publish(MqttTopic topic, std::string payload);
 
-    // Connects and waits for the broker's answer, at most the connect time-out. On success
-    // the publisher's thread keeps the connection, reconnecting after a loss with back-off
+    // Connects and waits for the broker's answer, at most the connect time-out; success
+    // means the broker accepted the client and took the retained "online". The publisher's
+    // thread then keeps the connection, reconnecting after a loss with back-off
     // (reconnectFirst, doubled up to reconnectLongest), until Stop. On a failure nothing
     // runs any more and the result says which class of failure it was.
     [[nodiscard]] MqttStartResult Start();

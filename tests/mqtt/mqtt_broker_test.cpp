@@ -214,6 +214,10 @@ TEST(MqttBroker, AnOutageLosesNothingWithinTheQueueAndDropsTheOldestPastIt) {
     // it that the broker never had is one it kept or dropped.
     ASSERT_TRUE(WaitUntil([&] { return small.Counters().queued == 0; }, 5s));
     const std::uint64_t smallBefore = smallChannel.Published();
+    // A burst for the default queue, so that the stop certainly finds messages in flight.
+    for (int n = 0; n < 2000; ++n) {
+        bigChannel.AddRow(record, std::chrono::system_clock::now());
+    }
     broker.Stop();
     publishFor(10000ms, true);
     ASSERT_TRUE(broker.Start(&why)) << why;
