@@ -1,7 +1,7 @@
 // What publishing to MQTT costs the program that records: the caller's time per row, the
 // process's CPU while publishing every row at a steady rate to a local broker (started
 // here, as the tests do), and the memory of a full queue.
-// Usage: velmora-mqtt-bench [SECONDS] [RATE]   (defaults: 10 s at 1000 rows/s)
+// Usage: velmora-mqtt-bench [SECONDS] [RATE] [QOS]   (defaults: 10 s at 1000 rows/s, QoS 1)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace velmora;
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -62,7 +62,8 @@ SensorDescription Sensor() {
 }
 
 struct Run {
-    double cpuShare = 0;  // of one core
+    double cpuShare = 0;     // of one core, the whole process
+    double callerShare = 0;  // the calling thread's part
     std::vector<double> callMicros;
 };
 
@@ -74,6 +75,7 @@ Run Paced(int seconds, int rate, RowFn row) {
     run.callMicros.reserve(static_cast<std::size_t>(seconds) * rate);
     const auto period = std::chrono::nanoseconds(1000000000 / rate);
     const double cpuBefore = CpuSeconds();
+    const double callerBefore = CpuSeconds(RUSAGE_THREAD);
     const auto begin = Clock::now();
     auto next = begin;
     for (int n = 0; n < seconds * rate; ++n) {
@@ -86,6 +88,7 @@ Run Paced(int seconds, int rate, RowFn row) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     run.cpuShare = (CpuSeconds() - cpuBefore) / wall;
+    run.callerShare = (CpuSeconds(RUSAGE_THREAD) - callerBefore) / wall;
     return run;
 }
 
@@ -99,6 +102,7 @@ double Percentile(std::vector<double> values, double fraction) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int rate = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+    const int qos = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 2) : 1;
 
     // 1. Making a row's payload.
     {
@@ -115,6 +119,19 @@ int main(int argc, char** argv) {
         std::printf("row payload: %.2f us each, %zu bytes\n", micros, bytes / kRows);
     }
 
+    // What one system call costs on this machine: publishing a row takes five (libmosquitto
+    // sends the message, wakes its own socket pair and reads each PUBACK in three reads).
+    {
+        constexpr int kCalls = 200000;
+        const auto begin = Clock::now();
+        for (int n = 0; n < kCalls; ++n) {
+            getppid();
+        }
+        std::printf(
+            "a bare system call (getppid): %.2f us\n",
+            std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / kCalls);
+    }
+
     // 2. Publishing every row at the rate, against the same loop without publishing.
     test::Broker broker;
     std::string why;
@@ -124,6 +141,7 @@ int main(int argc, char** argv) {
     }
     MqttOptions options;
     std::string error;
+    options.qos = qos;
     if (!ParseMqttUrl(broker.Url("bench"), options.endpoint, error)) {
         std::fprintf(stderr, "velmora-mqtt-bench: %s\n", error.c_str());
         return 1;
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
         publisher.Stop();
         counters = publisher.Counters();
     }
-    std::printf("publishing %d rows/s for %d s to a local broker, QoS 1:\n", rate, seconds);
+    std::printf("publishing %d rows/s for %d s to a local broker, QoS %d:\n", rate, seconds, qos);
     std::printf("  caller per row: median %.2f us, 99th percentile %.2f us, max %.1f us\n",
                 Percentile(published.callMicros, 0.5), Percentile(published.callMicros, 0.99),
                 Percentile(published.callMicros, 1.0));
@@ -155,6 +173,9 @@ int main(int argc, char** argv) {
         "  process CPU: %.2f %% of one core publishing, %.2f %% for the loop alone: "
         "publishing adds %.2f points\n",
         100 * published.cpuShare, 100 * idle.cpuShare, 100 * (published.cpuShare - idle.cpuShare));
+    std::printf("  of which the calling thread %.2f points, the publishing thread %.2f\n",
+                100 * (published.callerShare - idle.callerShare),
+                100 * (published.cpuShare - published.callerShare));
     std::printf("  delivered %llu of %d, dropped %llu\n",
                 static_cast<unsigned long long>(counters.delivered), seconds * rate,
                 static_cast<unsigned long long>(counters.dropped));

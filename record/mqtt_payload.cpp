@@ -135,8 +135,10 @@ void PayloadWriter::AppendTime(std::string& out, system_clock::time_point when) 
 
 std::string PayloadWriter::Row(std::uint64_t seq, const MeasurementRecord& record,
                                system_clock::time_point when) {
-    std::string out;
-    out.reserve(480);
+    // Made in a buffer kept from row to row, then copied to its exact size: the message
+    // may wait in the queue for a long time (100,000 of them).
+    std::string& out = scratch_;
+    out.clear();
     out += "{\"kind\":\"row\",\"seq\":";
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, seq).ptr);
@@ -151,7 +153,7 @@ std::string PayloadWriter::Row(std::uint64_t seq, const MeasurementRecord& recor
     AppendTriple(out, "displacement", motion_ ? &record.disp : nullptr, kMotionDecimals, "m");
     AppendTriple(out, "frequency", &FrequencyTriple(record, freSource_), kFrequencyDecimals, "Hz");
     out += '}';
-    return out;
+    return std::string(out);
 }
 
 std::string PayloadWriter::Second(std::uint64_t seq, const MeasurementRecord& last,

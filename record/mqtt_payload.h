@@ -76,6 +76,7 @@ class PayloadWriter {
     std::time_t stampSecond_ = 0;
     bool stampCached_ = false;
     std::string stampPrefix_;
+    std::string scratch_;
 };
 
 // `value` as the payloads write it with `decimals` (what a reader gets back from the text).
