@@ -88,7 +88,8 @@ class MqttPublisher {
     // after Stop it is ignored.
     void Publish(MqttTopic topic, std::string payload);
 
-    // Connects and waits for the broker's answer, at most the connect time-out; success
+    // Connects and waits for the broker's answer, at most the connect time-out (a host
+    // name is first looked up, which takes what the resolver takes); success
     // means the broker accepted the client and took the retained "online". The publisher's
     // thread then keeps the connection, reconnecting after a loss with back-off
     // (reconnectFirst, doubled up to reconnectLongest), until Stop. On a failure nothing
