@@ -9,6 +9,8 @@ enum ExitCode : int {
     kExitNoAnswer = 3,
     kExitPortFailed = 4,
     kExitWriteFailed = 5,
+    // record --mqtt: the broker refused the client or could not be used at start.
+    kExitBrokerFailed = 6,
 };
 
 }  // namespace velmora
