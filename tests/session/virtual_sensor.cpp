@@ -1,5 +1,6 @@
 #include "virtual_sensor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/sensor_types.h"
@@ -22,7 +23,14 @@ sim::SensorSettings SensorAt(int protocolIndex, int modelIndex, double outputRat
 }
 
 VirtualSensor::VirtualSensor(VirtualClock& clock, const sim::SensorSettings& settings)
-    : clock_(clock), core_(settings, sim::SignalModel({{{12.5, 1}, {25, 0.5}, {50, 0.25}}})) {}
+    : VirtualSensor(clock, std::vector<sim::SensorSettings>{settings}) {}
+
+VirtualSensor::VirtualSensor(VirtualClock& clock, const std::vector<sim::SensorSettings>& bus)
+    : clock_(clock) {
+    for (const sim::SensorSettings& settings : bus) {
+        cores_.emplace_back(settings, sim::SignalModel({{{12.5, 1}, {25, 0.5}, {50, 0.25}}}));
+    }
+}
 
 bool VirtualSensor::Open(const QString& devicePath, LineSetting line) {
     open_ = false;
@@ -65,12 +73,19 @@ bool VirtualSensor::Write(const uint8_t* bytes, size_t count) {
         (request[1] == 0x06 || (request[0] == 0x68 && request[3] != 0x04 && request[3] != 0x18))) {
         return true;
     }
-    const sim::Response response = core_.Handle(request, Seconds(clock_.Elapsed()));
     VirtualClock::Duration delay =
         std::chrono::duration_cast<VirtualClock::Duration>(LineTime(count, line_) + kTurnaround);
-    for (const std::vector<uint8_t>& frame : response.frames) {
-        delay += LineTime(frame.size(), line_);
-        Deliver(frame, delay);
+    for (sim::SensorCore& core : cores_) {
+        const sim::Response response = core.Handle(request, Seconds(clock_.Elapsed()));
+        const int address = core.settings().address;
+        if (std::find(silentAddresses.begin(), silentAddresses.end(), address) !=
+            silentAddresses.end()) {
+            continue;
+        }
+        for (const std::vector<uint8_t>& frame : response.frames) {
+            delay += LineTime(frame.size(), line_);
+            Deliver(frame, delay);
+        }
     }
     ScheduleAutoFrame();
     return true;
@@ -88,12 +103,12 @@ void VirtualSensor::Deliver(std::vector<uint8_t> frame, VirtualClock::Duration d
 // Auto-output: a frame every 1/rate seconds while the device is open and the sensor has
 // a rate; the chain stops by itself otherwise and starts again at the next open or write.
 void VirtualSensor::ScheduleAutoFrame() {
-    if (autoScheduled_ || core_.settings().outputRate <= 0) {
+    if (autoScheduled_ || settings().outputRate <= 0) {
         return;
     }
     autoScheduled_ = true;
     const auto period = std::chrono::duration_cast<VirtualClock::Duration>(
-        std::chrono::duration<double>(1.0 / core_.settings().outputRate));
+        std::chrono::duration<double>(1.0 / settings().outputRate));
     clock_.After(period, [this] {
         autoScheduled_ = false;
         if (!open_) {
@@ -102,7 +117,7 @@ void VirtualSensor::ScheduleAutoFrame() {
         const sim::LineSetting sensorLine = SensorLine();
         if (!silent && line_.baud == sensorLine.baud && line_.parity == sensorLine.parity &&
             sink_ != nullptr) {
-            const std::vector<uint8_t> frame = core_.AutoFrame(Seconds(clock_.Elapsed()));
+            const std::vector<uint8_t> frame = cores_.front().AutoFrame(Seconds(clock_.Elapsed()));
             ++replies_;
             sink_->Received(frame.data(), frame.size());
         }

@@ -14,13 +14,15 @@ namespace velmora::test {
 // The virtual sensor's own behaviour (velmora-sim's core) behind a transport, in virtual
 // time: a request is answered after its own time on the line, the sensor's turnaround and
 // the reply's time on the line; in Auto-output it sends at its rate while the device is
-// open. A line setting that differs from the sensor's is not heard.
+// open. A line setting that differs from the sensor's is not heard. Given several sensors
+// it is a bus: each hears every request and only the addressed one answers.
 class VirtualSensor : public SensorTransport {
   public:
     static constexpr const char* kDevice = "/dev/virtual-sensor";
     static constexpr std::chrono::milliseconds kTurnaround{2};
 
     VirtualSensor(VirtualClock& clock, const sim::SensorSettings& settings);
+    VirtualSensor(VirtualClock& clock, const std::vector<sim::SensorSettings>& bus);
 
     void SetSink(TransportSink* sink) override { sink_ = sink; }
     bool Open(const QString& devicePath, LineSetting line) override;
@@ -39,22 +41,23 @@ class VirtualSensor : public SensorTransport {
     // The line settings the tool opened the device with, in order.
     const std::vector<LineSetting>& opens() const { return opens_; }
     int replies() const { return replies_; }
-    const sim::SensorSettings& settings() const { return core_.settings(); }
+    const sim::SensorSettings& settings() const { return cores_.front().settings(); }
 
     // Faults a test asks for.
     bool silent = false;          // hears everything, answers nothing
     bool ignoreCommands = false;  // answers reads, ignores configuration writes
     bool refuseOpen = false;      // the device cannot be opened
+    std::vector<int> silentAddresses;  // on a bus: these hear and never answer
     // The device goes away: the transport closes and says so.
     void Unplug();
 
   private:
     void Deliver(std::vector<uint8_t> frame, VirtualClock::Duration delay);
     void ScheduleAutoFrame();
-    sim::LineSetting SensorLine() const { return core_.settings().line; }
+    sim::LineSetting SensorLine() const { return cores_.front().settings().line; }
 
     VirtualClock& clock_;
-    sim::SensorCore core_;
+    std::vector<sim::SensorCore> cores_;
     TransportSink* sink_ = nullptr;
     bool open_ = false;
     LineSetting line_;
