@@ -181,14 +181,14 @@ std::string PayloadWriter::Second(std::uint64_t seq, const MeasurementRecord& la
         state["band"] = nullptr;
     }
     state["velocityRms"] = AxesJson(
-        condition, [](const AxisCondition& a) { return a.velocityRms; }, kVelocityRmsDecimals,
+        condition, [](const AxisSecond& a) { return a.velocityRms; }, kVelocityRmsDecimals,
         "mm/s");
     state["accelerationRms"] = AxesJson(
-        condition, [](const AxisCondition& a) { return a.accelerationRms; }, kMotionDecimals, "g");
+        condition, [](const AxisSecond& a) { return a.accelerationRms; }, kMotionDecimals, "g");
     state["accelerationPeak"] = AxesJson(
-        condition, [](const AxisCondition& a) { return a.accelerationPeak; }, kMotionDecimals, "g");
+        condition, [](const AxisSecond& a) { return a.accelerationPeak; }, kMotionDecimals, "g");
     state["dominantFrequency"] = AxesJson(
-        condition, [](const AxisCondition& a) { return a.dominantFrequency; }, kFrequencyDecimals,
+        condition, [](const AxisSecond& a) { return a.dominantFrequency; }, kFrequencyDecimals,
         "Hz");
     Json zones = Json::object();
     static constexpr const char* kAxes[3] = {"x", "y", "z"};

@@ -25,7 +25,7 @@ struct SensorDescription {
 
 // One axis's condition over one second. A value is absent when it could not be computed
 // (for example a velocity RMS at an output rate too low for its band).
-struct AxisCondition {
+struct AxisSecond {
     std::optional<double> velocityRms;        // mm/s, within the band
     std::optional<double> accelerationRms;    // g
     std::optional<double> accelerationPeak;   // g
@@ -36,7 +36,7 @@ struct AxisCondition {
 // The per-second condition of a sensor: plain values, each optional, so whatever part the
 // analysis gives can be published and the rest is null.
 struct SecondCondition {
-    std::array<AxisCondition, 3> axes;   // X, Y, Z
+    std::array<AxisSecond, 3> axes;   // X, Y, Z
     std::optional<std::string> profile;  // the severity profile's machine name
     std::optional<double> bandLow;       // Hz: the band of the velocity RMS
     std::optional<double> bandHigh;
