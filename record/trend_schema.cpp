@@ -18,17 +18,17 @@ CREATE TABLE IF NOT EXISTS trend_sensor(
     UNIQUE(port, model, address));
 CREATE TABLE IF NOT EXISTS trend_second(
     sensor_id INTEGER NOT NULL REFERENCES trend_sensor(id),
-    axis TEXT NOT NULL CHECK(axis IN ('X', 'Y', 'Z')),
+    axis TEXT NOT NULL CHECK(axis = 'X' OR axis = 'Y' OR axis = 'Z'),
     t_ms INTEGER NOT NULL,
     velocity_rms_mm_s REAL,
     acc_rms_g REAL NOT NULL,
     acc_peak_g REAL NOT NULL,
     dominant_hz REAL NOT NULL,
-    zone TEXT CHECK(zone IN ('A', 'B', 'C', 'D')),
+    zone TEXT CHECK(zone = 'A' OR zone = 'B' OR zone = 'C' OR zone = 'D'),
     PRIMARY KEY(sensor_id, axis, t_ms)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS trend_minute(
     sensor_id INTEGER NOT NULL REFERENCES trend_sensor(id),
-    axis TEXT NOT NULL CHECK(axis IN ('X', 'Y', 'Z')),
+    axis TEXT NOT NULL CHECK(axis = 'X' OR axis = 'Y' OR axis = 'Z'),
     t_ms INTEGER NOT NULL,
     seconds INTEGER NOT NULL,
     velocity_seconds INTEGER NOT NULL,
@@ -39,11 +39,12 @@ CREATE TABLE IF NOT EXISTS trend_minute(
     acc_rms_max_g REAL NOT NULL,
     acc_peak_max_g REAL NOT NULL,
     dominant_hz REAL NOT NULL,
-    zone_worst TEXT CHECK(zone_worst IN ('A', 'B', 'C', 'D')),
+    zone_worst TEXT
+        CHECK(zone_worst = 'A' OR zone_worst = 'B' OR zone_worst = 'C' OR zone_worst = 'D'),
     PRIMARY KEY(sensor_id, axis, t_ms)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS trend_hour(
     sensor_id INTEGER NOT NULL REFERENCES trend_sensor(id),
-    axis TEXT NOT NULL CHECK(axis IN ('X', 'Y', 'Z')),
+    axis TEXT NOT NULL CHECK(axis = 'X' OR axis = 'Y' OR axis = 'Z'),
     t_ms INTEGER NOT NULL,
     seconds INTEGER NOT NULL,
     velocity_seconds INTEGER NOT NULL,
@@ -54,13 +55,14 @@ CREATE TABLE IF NOT EXISTS trend_hour(
     acc_rms_max_g REAL NOT NULL,
     acc_peak_max_g REAL NOT NULL,
     dominant_hz REAL NOT NULL,
-    zone_worst TEXT CHECK(zone_worst IN ('A', 'B', 'C', 'D')),
+    zone_worst TEXT
+        CHECK(zone_worst = 'A' OR zone_worst = 'B' OR zone_worst = 'C' OR zone_worst = 'D'),
     PRIMARY KEY(sensor_id, axis, t_ms)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS trend_alarm(
     id INTEGER PRIMARY KEY,
     sensor_id INTEGER NOT NULL REFERENCES trend_sensor(id),
-    axis TEXT NOT NULL CHECK(axis IN ('X', 'Y', 'Z')),
-    level TEXT NOT NULL CHECK(level IN ('alert', 'danger')),
+    axis TEXT NOT NULL CHECK(axis = 'X' OR axis = 'Y' OR axis = 'Z'),
+    level TEXT NOT NULL CHECK(level = 'alert' OR level = 'danger'),
     raised_ms INTEGER NOT NULL,
     value_mm_s REAL NOT NULL,
     cleared_ms INTEGER);
@@ -68,8 +70,8 @@ CREATE INDEX IF NOT EXISTS trend_alarm_by_time ON trend_alarm(sensor_id, raised_
 CREATE TABLE IF NOT EXISTS trend_zone_change(
     sensor_id INTEGER NOT NULL REFERENCES trend_sensor(id),
     t_ms INTEGER NOT NULL,
-    axis TEXT NOT NULL CHECK(axis IN ('X', 'Y', 'Z')),
-    zone TEXT CHECK(zone IN ('A', 'B', 'C', 'D')),
+    axis TEXT NOT NULL CHECK(axis = 'X' OR axis = 'Y' OR axis = 'Z'),
+    zone TEXT CHECK(zone = 'A' OR zone = 'B' OR zone = 'C' OR zone = 'D'),
     velocity_rms_mm_s REAL,
     PRIMARY KEY(sensor_id, t_ms, axis)) WITHOUT ROWID;
 )sql";

@@ -75,12 +75,11 @@ TrendStore::SensorHandle TrendStore::AddSensor(const TrendSensorKey& key) {
     }
     const auto handle = static_cast<SensorHandle>(sensors_.size());
     sensors_.push_back(key);
-    // Rare and needed, so past the queue's bound if it must.
     TrendEntry started;
     started.kind = TrendEntry::Kind::SensorStarted;
     started.sensor = handle;
     started.timeMs = NowMs();
-    queue_.push_back(started);
+    started_.push_back(started);
     return handle;
 }
 
@@ -167,6 +166,10 @@ void TrendStore::RunWriter() {
             stopping = stopping_;
             // The callers go on with the emptied buffer; its capacity stays.
             taken.swap(queue_);
+            if (!started_.empty()) {
+                taken.insert(taken.begin(), started_.begin(), started_.end());
+                started_.clear();
+            }
             if (sensors.size() != sensors_.size()) {
                 sensors = sensors_;
             }

@@ -117,6 +117,7 @@ class TrendStore {
     std::condition_variable wake_;
     // Guarded by mutex_.
     std::vector<TrendEntry> queue_;
+    std::vector<TrendEntry> started_;  // sensors new to this store, ahead of the queue
     std::vector<TrendSensorKey> sensors_;
     bool stopping_ = false;
     FailureReport failureReport_;

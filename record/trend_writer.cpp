@@ -15,7 +15,7 @@ INSERT OR REPLACE INTO trend_second(sensor_id, axis, t_ms, velocity_rms_mm_s, ac
 VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql";
 
 // A minute from its seconds; dominant_hz is that of the second with the highest
-// acceleration RMS (the earliest of equals).
+// acceleration RMS (SQLite takes a bare column from the row of a lone max()).
 constexpr const char* kRollUpMinute = R"sql(
 INSERT OR REPLACE INTO trend_minute(sensor_id, axis, t_ms, seconds, velocity_seconds,
     velocity_min_mm_s, velocity_mean_mm_s, velocity_max_mm_s, acc_rms_mean_g, acc_rms_max_g,
@@ -23,9 +23,9 @@ INSERT OR REPLACE INTO trend_minute(sensor_id, axis, t_ms, seconds, velocity_sec
 SELECT ?1, ?2, ?3, count(*), count(velocity_rms_mm_s), min(velocity_rms_mm_s),
        avg(velocity_rms_mm_s), max(velocity_rms_mm_s), avg(acc_rms_g), max(acc_rms_g),
        max(acc_peak_g),
-       (SELECT dominant_hz FROM trend_second
-        WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3 AND t_ms < ?4
-        ORDER BY acc_rms_g DESC, t_ms LIMIT 1),
+       (SELECT dominant_hz FROM (SELECT dominant_hz, max(acc_rms_g) FROM trend_second
+                                 WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3
+                                   AND t_ms < ?4)),
        max(zone)
 FROM trend_second WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3 AND t_ms < ?4
 HAVING count(*) > 0)sql";
@@ -39,9 +39,9 @@ SELECT ?1, ?2, ?3, sum(seconds), sum(velocity_seconds), min(velocity_min_mm_s),
        sum(velocity_mean_mm_s * velocity_seconds) / sum(velocity_seconds),
        max(velocity_max_mm_s), sum(acc_rms_mean_g * seconds) / sum(seconds), max(acc_rms_max_g),
        max(acc_peak_max_g),
-       (SELECT dominant_hz FROM trend_minute
-        WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3 AND t_ms < ?4
-        ORDER BY acc_rms_max_g DESC, t_ms LIMIT 1),
+       (SELECT dominant_hz FROM (SELECT dominant_hz, max(acc_rms_max_g) FROM trend_minute
+                                 WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3
+                                   AND t_ms < ?4)),
        max(zone_worst)
 FROM trend_minute WHERE sensor_id = ?1 AND axis = ?2 AND t_ms >= ?3 AND t_ms < ?4
 HAVING count(*) > 0)sql";
