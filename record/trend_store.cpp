@@ -223,9 +223,7 @@ void TrendStore::KeepInBacklog(std::vector<TrendEntry>& backlog, std::vector<Tre
     // The oldest seconds go; alarms are few and stay.
     std::size_t excess = seconds - options_.backlogCapacity;
     dropped_ += excess;
-    if (failing_) {
-        lostInFailure_ += excess;
-    }
+    lostSinceWrite_ += excess;
     backlog.erase(std::remove_if(backlog.begin(), backlog.end(),
                                  [&](const TrendEntry& entry) {
                                      if (excess > 0 && isSecond(entry)) {
@@ -242,9 +240,7 @@ void TrendStore::NoteOverflow() {
     if (overflowed == overflowSeen_) {
         return;
     }
-    if (failing_) {
-        lostInFailure_ += overflowed - overflowSeen_;
-    }
+    lostSinceWrite_ += overflowed - overflowSeen_;
     overflowSeen_ = overflowed;
     if (!overflowReported_) {
         overflowReported_ = true;
@@ -272,11 +268,11 @@ void TrendStore::ReportFailure(const std::string& reason) {
 }
 
 void TrendStore::EndFailure() {
+    const std::uint64_t lost = std::exchange(lostSinceWrite_, 0);
     if (!failing_) {
         return;
     }
     failing_ = false;
-    const std::uint64_t lost = std::exchange(lostInFailure_, 0);
     Resumed callback;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -65,7 +65,8 @@ class TrendStore {
     // The first failure of an episode, with the database's path; also, once per Start, the
     // queue overflowing ("the trend's writer falls behind: rows are dropped").
     using FailureReport = std::function<void(const RecordFailure& failure)>;
-    // The database is written again after a failure; `entriesLost` were given up meanwhile.
+    // The database is written again after a failure; `entriesLost` were given up since the
+    // last write that succeeded.
     using Resumed = std::function<void(const std::string& path, std::uint64_t entriesLost)>;
 
     explicit TrendStore(std::string path, TrendStoreOptions options = {});
@@ -133,7 +134,7 @@ class TrendStore {
     bool failing_ = false;
     bool overflowReported_ = false;
     std::uint64_t overflowSeen_ = 0;
-    std::uint64_t lostInFailure_ = 0;
+    std::uint64_t lostSinceWrite_ = 0;
 
     // Touched by the controlling thread only.
     std::thread trendWriter_;

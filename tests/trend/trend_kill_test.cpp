@@ -1,0 +1,131 @@
+// kill -9 of a program in the middle of writing its trend.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../record/record_test_support.h"
+#include "record/trend_types.h"
+#include "trend_test_support.h"
+
+namespace velmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Rows queued this long before the kill must be in the file: the commit period (1 s) and
+// room for a busy machine.
+constexpr auto kMayLose = 3s;
+
+// Runs the writer program for `runFor`, reading how many seconds it has queued, and kills
+// it with SIGKILL. Returns (when, how many) pairs as they were read.
+std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& path,
+                                                             TrendTimeMs startMs,
+                                                             Clock::duration runFor,
+                                                             Clock::time_point* killedAt) {
+    std::vector<std::pair<Clock::time_point, long>> progress;
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "pipe";
+        return progress;
+    }
+    const std::string start = std::to_string(startMs);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(TREND_KILL_WRITER, TREND_KILL_WRITER, path.c_str(), start.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    const Clock::time_point end = Clock::now() + runFor;
+    std::string pending;
+    while (Clock::now() < end) {
+        pollfd wait{out[0], POLLIN, 0};
+        if (poll(&wait, 1, 10) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;  // the program ended by itself: the check below says so
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t line; (line = pending.find('\n')) != std::string::npos;) {
+            progress.emplace_back(Clock::now(), std::atol(pending.substr(0, line).c_str()));
+            pending.erase(0, line + 1);
+        }
+    }
+    kill(pid, SIGKILL);
+    *killedAt = Clock::now();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended before the kill, status " << status;
+    return progress;
+}
+
+TEST(TrendKillTest, AKilledWriterLeavesASoundFileWithAllButItsLastSeconds) {
+    test::TempFolder folder;
+    const std::string path = folder / "trend.sqlite";
+    std::mt19937 random(9);
+    // Each run continues the file the killed one left, further on in time.
+    for (int run = 0; run < 3; ++run) {
+        const TrendTimeMs start = 1'796'000'400'000 + run * 1'000'000'000LL;
+        Clock::time_point killedAt;
+        const auto runFor = 3000ms + std::chrono::milliseconds(random() % 1000);
+        const auto progress = RunAndKill(path, start, runFor, &killedAt);
+        ASSERT_FALSE(progress.empty()) << "run " << run << ": the writer said nothing";
+        long safe = 0;
+        for (const auto& [when, queued] : progress) {
+            if (when <= killedAt - kMayLose) {
+                safe = queued;
+            }
+        }
+        ASSERT_GT(safe, 0) << "run " << run << ": too short to tell";
+
+        EXPECT_EQ(test::RunSqliteTool(path, "PRAGMA integrity_check;").out, "ok\n");
+        const std::string range = " t_ms >= " + std::to_string(start) + " AND t_ms < " +
+                                  std::to_string(start + safe * 1000LL);
+        EXPECT_EQ(test::RunSqliteTool(path, "SELECT count(*) FROM trend_second WHERE axis = 'X'"
+                                            " AND" + range + ";")
+                      .out,
+                  std::to_string(safe) + "\n")
+            << "run " << run;
+        // Roll-ups and seconds went in together.
+        EXPECT_EQ(test::RunSqliteTool(
+                      path,
+                      "SELECT count(*) FROM trend_minute AS m WHERE seconds != (SELECT count(*) "
+                      "FROM trend_second AS s WHERE s.sensor_id = m.sensor_id AND s.axis = m.axis"
+                      " AND s.t_ms >= m.t_ms AND s.t_ms < m.t_ms + 60000);"
+                      "SELECT count(*) FROM trend_hour AS h WHERE seconds != (SELECT sum(seconds) "
+                      "FROM trend_minute AS m WHERE m.sensor_id = h.sensor_id AND m.axis = h.axis"
+                      " AND m.t_ms >= h.t_ms AND m.t_ms < h.t_ms + 3600000);")
+                      .out,
+                  "0\n0\n")
+            << "run " << run;
+        const std::string stored =
+            test::RunSqliteTool(path, "SELECT count(*) FROM trend_second WHERE axis = 'X' AND "
+                                      "t_ms >= " + std::to_string(start) + ";")
+                .out;
+        std::printf("run %d: %ld seconds queued, %ld of them 3 s before the kill, %ld stored\n",
+                    run, progress.back().second, safe, std::atol(stored.c_str()));
+    }
+}
+
+}  // namespace
+}  // namespace velmora
