@@ -36,7 +36,7 @@ WHERE sensor_id = ?1 AND raised_ms < ?3 AND (cleared_ms IS NULL OR cleared_ms >=
 ORDER BY raised_ms, id)sql";
 constexpr const char* kZoneChanges = R"sql(
 SELECT axis, t_ms, zone, velocity_rms_mm_s FROM trend_zone_change
-WHERE sensor_id = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms, axis LIMIT ?4)sql";
+WHERE sensor_id = ?1 AND t_ms >= ?2 AND t_ms < ?3 ORDER BY t_ms, axis)sql";
 
 std::string_view AxisText(int axis) {
     static constexpr char kLetters[] = "XYZ";
@@ -204,10 +204,11 @@ void TrendReader::ReadEvents(const TrendQuery& query, TrendSeries& series) {
         }
     }
     alarms_.Reset();
-    zoneChanges_.Bind(1, query.sensorId)
-        .Bind(2, query.fromMs)
-        .Bind(3, query.toMs)
-        .Bind(4, static_cast<std::int64_t>(query.maxPoints));
+    // Zones that flap at a boundary change every second: only the seconds level bounds them.
+    if (series.level != TrendLevel::Seconds) {
+        return;
+    }
+    zoneChanges_.Bind(1, query.sensorId).Bind(2, query.fromMs).Bind(3, query.toMs);
     while (zoneChanges_.Step()) {
         const auto axis = LetterAxis(zoneChanges_.OptionalLetter(0));
         if (!axis) {

@@ -40,8 +40,8 @@ class TrendReader {
 
     // The points of the finest level (seconds, minutes, hours) that has at most maxPoints
     // points on every axis in the range, hours when none has; a minute or hour is in the range
-    // when any of it is. Also the alarms that held at any time of the range and the first
-    // maxPoints zone changes within it.
+    // when any of it is. Also the alarms that held at any time of the range and, at the
+    // seconds level, the zone changes within it (coarser points carry their worst zone).
     [[nodiscard]] bool Query(const TrendQuery& query, TrendSeries* series, std::string* error);
 
   private:

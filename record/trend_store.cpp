@@ -13,10 +13,9 @@ namespace {
 
 // Entries that callers queued, as opposed to the store's own sensor announcements.
 std::uint64_t CallerEntries(const std::vector<TrendEntry>& entries) {
-    return static_cast<std::uint64_t>(
-        std::count_if(entries.begin(), entries.end(), [](const TrendEntry& entry) {
-            return entry.kind != TrendEntry::Kind::SensorStarted;
-        }));
+    return static_cast<std::uint64_t>(std::count_if(
+        entries.begin(), entries.end(),
+        [](const TrendEntry& entry) { return entry.kind != TrendEntry::Kind::SensorStarted; }));
 }
 
 }  // namespace
@@ -215,8 +214,8 @@ void TrendStore::KeepInBacklog(std::vector<TrendEntry>& backlog, std::vector<Tre
     const auto isSecond = [](const TrendEntry& entry) {
         return entry.kind == TrendEntry::Kind::Second;
     };
-    const auto seconds = static_cast<std::size_t>(
-        std::count_if(backlog.begin(), backlog.end(), isSecond));
+    const auto seconds =
+        static_cast<std::size_t>(std::count_if(backlog.begin(), backlog.end(), isSecond));
     if (seconds <= options_.backlogCapacity) {
         return;
     }

@@ -57,7 +57,7 @@ struct TrendPoint {
     double accRmsMeanG = 0;
     double accRmsMaxG = 0;
     double accPeakMaxG = 0;
-    double dominantHz = 0;       // of the second with the highest acceleration RMS
+    double dominantHz = 0;     // of the second with the highest acceleration RMS
     std::optional<char> zone;  // the worst zone
 };
 

@@ -262,7 +262,8 @@ void TrendWriter::NoteZone(std::int64_t sensorId, int axis, TrendTimeMs timeMs,
     }
 }
 
-std::int64_t TrendWriter::SensorId(std::uint32_t sensor, const std::vector<TrendSensorKey>& sensors) {
+std::int64_t TrendWriter::SensorId(std::uint32_t sensor,
+                                   const std::vector<TrendSensorKey>& sensors) {
     if (sensor < sensorIds_.size() && sensorIds_[sensor]) {
         return *sensorIds_[sensor];
     }

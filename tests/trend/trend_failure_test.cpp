@@ -82,8 +82,10 @@ void ExpectSaidOnceThenResumed(const std::string& path, const std::string& reaso
 
     EXPECT_EQ(Tool(path, "PRAGMA integrity_check;"), "ok\n");
     // The newest seconds of the failure are kept, the oldest given up.
-    EXPECT_EQ(Tool(path, "SELECT count(*), min(t_ms), max(t_ms) FROM trend_second "
-                         "WHERE axis = 'X' AND t_ms >= " + std::to_string(kT0) + ";"),
+    EXPECT_EQ(Tool(path,
+                   "SELECT count(*), min(t_ms), max(t_ms) FROM trend_second "
+                   "WHERE axis = 'X' AND t_ms >= " +
+                       std::to_string(kT0) + ";"),
               std::to_string(kSecondsDuring + kSecondsAfter - lost) + "|" +
                   std::to_string(kT0 + static_cast<TrendTimeMs>(lost) * 1000) + "|" +
                   std::to_string(kT0 + (kSecondsDuring + kSecondsAfter - 1) * 1000) + "\n");
@@ -111,8 +113,9 @@ TEST_F(TrendFailureTest, LockedLongerThanTheBacklogHolds) {
     ASSERT_TRUE(lock.Take(path, &why)) << why;
     TrendStoreOptions options = QuickOptions();
     options.backlogCapacity = 2;
-    ExpectSaidOnceThenResumed(path, "the database is locked by another program",
-                              [&] { lock.Release(); }, kSecondsDuring - 2, options);
+    ExpectSaidOnceThenResumed(
+        path, "the database is locked by another program", [&] { lock.Release(); },
+        kSecondsDuring - 2, options);
 }
 
 TEST_F(TrendFailureTest, ALockShorterThanTheBusyTimeoutHoldsNobodyUp) {
@@ -207,29 +210,28 @@ void Spoil(const std::string& path, std::size_t from, std::size_t length = 0) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TrendBadFileTest,
-    ::testing::Values(
-        BadFileCase{"DamagedPages",
-                    [](const std::string& path) {
-                        MakeTrendDatabase(path);
-                        Spoil(path, 4096);  // every page after the first
-                    },
-                    "the database is damaged: database disk image is malformed"},
-        BadFileCase{"DamagedHeader",
-                    [](const std::string& path) {
-                        MakeTrendDatabase(path);
-                        Spoil(path, 0, 100);
-                    },
-                    "the file is not a database"},
-        BadFileCase{"TextFile",
-                    [](const std::string& path) {
-                        test::WriteFile(path, "time,x,y,z\n1,2,3,4\n");
-                    },
-                    "the file is not a database"},
-        BadFileCase{"AnotherProgramsDatabase",
-                    [](const std::string& path) {
-                        RunSqliteTool(path, "CREATE TABLE notes(text TEXT);");
-                    },
-                    "the file is another program's database"}),
+    ::testing::Values(BadFileCase{"DamagedPages",
+                                  [](const std::string& path) {
+                                      MakeTrendDatabase(path);
+                                      Spoil(path, 4096);  // every page after the first
+                                  },
+                                  "the database is damaged: database disk image is malformed"},
+                      BadFileCase{"DamagedHeader",
+                                  [](const std::string& path) {
+                                      MakeTrendDatabase(path);
+                                      Spoil(path, 0, 100);
+                                  },
+                                  "the file is not a database"},
+                      BadFileCase{"TextFile",
+                                  [](const std::string& path) {
+                                      test::WriteFile(path, "time,x,y,z\n1,2,3,4\n");
+                                  },
+                                  "the file is not a database"},
+                      BadFileCase{"AnotherProgramsDatabase",
+                                  [](const std::string& path) {
+                                      RunSqliteTool(path, "CREATE TABLE notes(text TEXT);");
+                                  },
+                                  "the file is another program's database"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fills what the file system has left, as another program would.

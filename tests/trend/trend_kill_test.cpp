@@ -31,9 +31,9 @@ constexpr auto kMayLose = 3s;
 // Runs the writer program for `runFor`, reading how many seconds it has queued, and kills
 // it with SIGKILL. Returns (when, how many) pairs as they were read.
 std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& path,
-                                                             TrendTimeMs startMs,
-                                                             Clock::duration runFor,
-                                                             Clock::time_point* killedAt) {
+                                                           TrendTimeMs startMs,
+                                                           Clock::duration runFor,
+                                                           Clock::time_point* killedAt) {
     std::vector<std::pair<Clock::time_point, long>> progress;
     int out[2];
     if (pipe(out) != 0) {
@@ -101,8 +101,10 @@ TEST(TrendKillTest, AKilledWriterLeavesASoundFileWithAllButItsLastSeconds) {
         EXPECT_EQ(test::RunSqliteTool(path, "PRAGMA integrity_check;").out, "ok\n");
         const std::string range = " t_ms >= " + std::to_string(start) + " AND t_ms < " +
                                   std::to_string(start + safe * 1000LL);
-        EXPECT_EQ(test::RunSqliteTool(path, "SELECT count(*) FROM trend_second WHERE axis = 'X'"
-                                            " AND" + range + ";")
+        EXPECT_EQ(test::RunSqliteTool(path,
+                                      "SELECT count(*) FROM trend_second WHERE axis = 'X'"
+                                      " AND" +
+                                          range + ";")
                       .out,
                   std::to_string(safe) + "\n")
             << "run " << run;
@@ -119,8 +121,10 @@ TEST(TrendKillTest, AKilledWriterLeavesASoundFileWithAllButItsLastSeconds) {
                   "0\n0\n")
             << "run " << run;
         const std::string stored =
-            test::RunSqliteTool(path, "SELECT count(*) FROM trend_second WHERE axis = 'X' AND "
-                                      "t_ms >= " + std::to_string(start) + ";")
+            test::RunSqliteTool(path,
+                                "SELECT count(*) FROM trend_second WHERE axis = 'X' AND "
+                                "t_ms >= " +
+                                    std::to_string(start) + ";")
                 .out;
         std::printf("run %d: %ld seconds queued, %ld of them 3 s before the kill, %ld stored\n",
                     run, progress.back().second, safe, std::atol(stored.c_str()));

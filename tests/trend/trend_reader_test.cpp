@@ -137,7 +137,9 @@ TEST_F(TrendReaderTest, EventsAreThoseOfTheRange) {
     EXPECT_FALSE(series.alarms[2].clearedMs);
     // Six sparse seconds an hour, each a zone change on three axes, and the last hour's A.
     EXPECT_EQ(series.zoneChanges.size(), 6u * 3);
-    EXPECT_EQ(Query(kBegin, kEnd, 100).zoneChanges.size(), 100u) << "at most maxPoints";
+    const TrendSeries minutes = Query(kBegin, kEnd, 5000);
+    ASSERT_EQ(minutes.level, TrendLevel::Minutes);
+    EXPECT_TRUE(minutes.zoneChanges.empty()) << "minutes carry their worst zone instead";
 }
 
 TEST_F(TrendReaderTest, AnUnknownSensorHasNoPoints) {

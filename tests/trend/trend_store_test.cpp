@@ -48,8 +48,8 @@ TEST_F(TrendStoreTest, StoresSecondsAlarmsAndZoneChangesThatTheToolReads) {
         last.axes[0]->velocityRmsMmS.reset();
         last.axes[1].reset();
         EXPECT_TRUE(store.QueueSecond(sensor, last));
-        EXPECT_TRUE(store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert,
-                                           kT0 + 2000, 2.5));
+        EXPECT_TRUE(
+            store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, kT0 + 2000, 2.5));
         EXPECT_TRUE(
             store.QueueAlarmCleared(sensor, TrendAxis::X, TrendAlarmLevel::Alert, kT0 + 4000));
         store.Finish();
@@ -98,8 +98,8 @@ TEST_F(TrendStoreTest, ContinuesASensorsTrendAcrossRestarts) {
         ASSERT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0, 1, 'C')));
         ASSERT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0 + 1000, 1, 'C')));
         // The program ends while the alarm holds.
-        ASSERT_TRUE(store.QueueAlarmRaised(sensor, TrendAxis::Y, TrendAlarmLevel::Danger,
-                                           kT0 + 500, 7.5));
+        ASSERT_TRUE(
+            store.QueueAlarmRaised(sensor, TrendAxis::Y, TrendAlarmLevel::Danger, kT0 + 500, 7.5));
     }
     clock.Advance(30s);
     {
@@ -165,8 +165,7 @@ TEST_F(TrendStoreTest, RefusesWhatCannotBeStoredAndKeepsTheRest) {
         EXPECT_FALSE(store.QueueSecond(sensor, second)) << c.name;
     }
     EXPECT_FALSE(store.QueueSecond(sensor + 1, MakeSecond(kT0, 1))) << "unknown sensor";
-    EXPECT_FALSE(
-        store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, kT0, kNaN));
+    EXPECT_FALSE(store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, kT0, kNaN));
     EXPECT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0 + 1000, 2)));
     store.Finish();
 
@@ -231,10 +230,9 @@ TEST_F(TrendStoreTest, DeletesEachLevelPastItsRetentionInChunks) {
         ASSERT_TRUE(
             store.QueueSecond(sensor, MakeSecond(start + n * 60'000, n, n % 2 ? 'A' : 'B')));
     }
+    ASSERT_TRUE(store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, start, 5.0));
     ASSERT_TRUE(
-        store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, start, 5.0));
-    ASSERT_TRUE(store.QueueAlarmCleared(sensor, TrendAxis::X, TrendAlarmLevel::Alert,
-                                        start + 60'000));
+        store.QueueAlarmCleared(sensor, TrendAxis::X, TrendAlarmLevel::Alert, start + 60'000));
     store.Start();
     ASSERT_TRUE(WaitUntil([&] { return store.Counters().written == kMinutes + 2; }));
 

@@ -128,8 +128,9 @@ bool ToolWriteLock::Take(const std::string& path, std::string* why) {
         *why = "cannot start the sqlite3 tool";
         return false;
     }
-    if (!WriteAll(input_, "BEGIN EXCLUSIVE;\nINSERT INTO trend_sensor(port, model, address) "
-                          "VALUES('lock', 'lock', 0);\n")) {
+    if (!WriteAll(input_,
+                  "BEGIN EXCLUSIVE;\nINSERT INTO trend_sensor(port, model, address) "
+                  "VALUES('lock', 'lock', 0);\n")) {
         *why = "cannot talk to the sqlite3 tool";
         return false;
     }
