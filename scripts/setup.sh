@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqcustomplot-dev qt6-qpa-plugins
   libmodbus-dev mbpoll
+  libsqlite3-dev sqlite3 python3-pandas
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
 )

@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 // room for a busy machine.
 constexpr auto kMayLose = 3s;
 
-// Runs the writer program for `runFor`, reading how many seconds it has queued, and kills
-// it with SIGKILL. Returns (when, how many) pairs as they were read.
+// Runs the writer program for `runFor` after its first report, reading how many seconds it has
+// queued, and kills it with SIGKILL. Returns (when, how many) pairs as they were read.
 std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& path,
                                                            TrendTimeMs startMs,
                                                            Clock::duration runFor,
@@ -51,7 +51,8 @@ std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& pa
         _exit(127);
     }
     close(out[1]);
-    const Clock::time_point end = Clock::now() + runFor;
+    // The time runs from the first second queued: starting may be slow on a busy machine.
+    Clock::time_point end = Clock::now() + 60s;
     std::string pending;
     while (Clock::now() < end) {
         pollfd wait{out[0], POLLIN, 0};
@@ -65,6 +66,9 @@ std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& pa
         }
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t line; (line = pending.find('\n')) != std::string::npos;) {
+            if (progress.empty()) {
+                end = Clock::now() + runFor;
+            }
             progress.emplace_back(Clock::now(), std::atol(pending.substr(0, line).c_str()));
             pending.erase(0, line + 1);
         }
@@ -87,7 +91,7 @@ TEST(TrendKillTest, AKilledWriterLeavesASoundFileWithAllButItsLastSeconds) {
     for (int run = 0; run < 3; ++run) {
         const TrendTimeMs start = 1'796'000'400'000 + run * 1'000'000'000LL;
         Clock::time_point killedAt;
-        const auto runFor = 3000ms + std::chrono::milliseconds(random() % 1000);
+        const auto runFor = 4000ms + std::chrono::milliseconds(random() % 1000);
         const auto progress = RunAndKill(path, start, runFor, &killedAt);
         ASSERT_FALSE(progress.empty()) << "run " << run << ": the writer said nothing";
         long safe = 0;

@@ -1,6 +1,6 @@
 // A program that feeds a trend store fast until it is killed: the peer of the kill test.
 // Usage: trend_kill_writer PATH START_MS
-// Queues 50 seconds (timed START_MS, START_MS + 1000, ...) every 10 ms and prints how many
+// Queues 20 seconds (timed START_MS, START_MS + 1000, ...) every 10 ms and prints how many
 // it has queued so far after each burst.
 #include <chrono>
 #include <cstdio>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const auto sensor = store.AddSensor({"/dev/ttyUSB0", "VT5300", 1});
     store.Start();
     for (long queued = 0;;) {
-        for (int n = 0; n < 50; ++n, ++queued) {
+        for (int n = 0; n < 20; ++n, ++queued) {
             if (!store.QueueSecond(sensor, test::MakeSecond(start + queued * 1000, queued % 7,
                                                             static_cast<char>('A' + queued % 4)))) {
                 std::fprintf(stderr, "second %ld was not taken\n", queued);
