@@ -170,6 +170,9 @@ std::string TrendFailureReason(const SqliteError& error, TrendAccess access) {
         case SQLITE_LOCKED:
             return "the database is locked by another program";
         case SQLITE_READONLY:
+            if (error.code() == SQLITE_READONLY_DBMOVED) {
+                return "the database was moved or deleted";
+            }
             return "the database is read-only";
         case SQLITE_FULL:
             return "the disk is full";

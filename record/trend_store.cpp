@@ -47,7 +47,10 @@ void TrendStore::Start() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
     }
+    // The writer is not running: its state is ours to reset. Each start says its own failures.
+    failing_ = false;
     overflowReported_ = false;
+    lostSinceWrite_ = 0;
     try {
         trendWriter_ = std::thread(&TrendStore::RunWriter, this);
     } catch (const std::system_error& error) {

@@ -159,6 +159,12 @@ TrendWriter::TrendWriter(const std::string& path, int busyTimeoutMs) {
 
 void TrendWriter::Write(const std::vector<TrendEntry>& entries,
                         const std::vector<TrendSensorKey>& sensors) {
+    // Rows written into a file that was deleted or moved away would vanish with it.
+    int moved = 0;
+    if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        moved != 0) {
+        throw SqliteError(SQLITE_READONLY_DBMOVED, "the database file has moved");
+    }
     try {
         Transaction transaction(db_);
         touched_.clear();

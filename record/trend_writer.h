@@ -46,7 +46,9 @@ class TrendWriter {
 
     // Writes the entries (each IsStorable) in one transaction, with the minute and hour
     // roll-ups they touch and the zone changes they make. `sensors[entry.sensor]` names each
-    // entry's sensor. Throws SqliteError; then nothing of the batch is in the database.
+    // entry's sensor. Throws SqliteError; then nothing of the batch is in the database. A
+    // file deleted or moved away since the open is an error (SQLITE_READONLY_DBMOVED): a
+    // new writer makes a new file.
     void Write(const std::vector<TrendEntry>& entries, const std::vector<TrendSensorKey>& sensors);
 
     // Deletes what is older than its level's retention before `nowMs`, at most `limit` rows

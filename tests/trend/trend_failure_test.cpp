@@ -171,6 +171,24 @@ TEST_F(TrendFailureTest, ReadOnlyForTheUser) {
     }
 }
 
+TEST_F(TrendFailureTest, DeletedWhileOpenBeginsANewFile) {
+    TrendStore store(path, QuickOptions());
+    test::StoreReports reports;
+    reports.Attach(store);
+    const auto sensor = store.AddSensor(kSensor);
+    store.Start();
+    ASSERT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return store.Counters().written == 1; }));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0 + 1000, 1)));
+    ASSERT_TRUE(WaitUntil([&] { return !reports.Resumptions().empty(); }));
+    store.Finish();
+    ASSERT_EQ(reports.Failures().size(), 1u);
+    EXPECT_EQ(reports.Failures()[0].reason, "the database was moved or deleted");
+    EXPECT_EQ(reports.Resumptions()[0], 0u);
+    EXPECT_EQ(Tool(path, "SELECT t_ms FROM trend_second WHERE axis = 'X';"), "1796000401000\n");
+}
+
 // Files that are not a trend database we may write: the store leaves them as they are and
 // goes on once the user has moved them away.
 struct BadFileCase {
