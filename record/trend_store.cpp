@@ -18,6 +18,16 @@ std::uint64_t CallerEntries(const std::vector<TrendEntry>& entries) {
         [](const TrendEntry& entry) { return entry.kind != TrendEntry::Kind::SensorStarted; }));
 }
 
+std::string FailureReason(const std::exception& error) {
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error)) {
+        return TrendFailureReason(*sqlite);
+    }
+    if (dynamic_cast<const TrendFileRefused*>(&error) != nullptr) {
+        return error.what();
+    }
+    return std::string("cannot write the database: ") + error.what();
+}
+
 }  // namespace
 
 TrendStore::TrendStore(std::string path, TrendStoreOptions options)
@@ -198,13 +208,10 @@ void TrendStore::RunWriter() {
                 const bool more = writer->Prune(NowMs(), options_.retention, options_.pruneChunk);
                 nextPrune = more ? now : now + options_.prunePeriod;
             }
-        } catch (const SqliteError& error) {
+        } catch (const std::exception& error) {
+            // A new connection next time: nothing learnt on this one is trusted.
             writer.reset();
-            ReportFailure(TrendFailureReason(error));
-            nextAttempt = now + options_.retryPeriod;
-        } catch (const TrendFileRefused& error) {
-            writer.reset();
-            ReportFailure(error.what());
+            ReportFailure(FailureReason(error));
             nextAttempt = now + options_.retryPeriod;
         }
     }
@@ -214,27 +221,29 @@ void TrendStore::RunWriter() {
 void TrendStore::KeepInBacklog(std::vector<TrendEntry>& backlog, std::vector<TrendEntry>& taken) {
     backlog.insert(backlog.end(), taken.begin(), taken.end());
     taken.clear();
-    const auto isSecond = [](const TrendEntry& entry) {
-        return entry.kind == TrendEntry::Kind::Second;
-    };
-    const auto seconds =
-        static_cast<std::size_t>(std::count_if(backlog.begin(), backlog.end(), isSecond));
-    if (seconds <= options_.backlogCapacity) {
+    const std::uint64_t entries = CallerEntries(backlog);
+    if (entries <= options_.backlogCapacity) {
         return;
     }
-    // The oldest seconds go; alarms are few and stay.
-    std::size_t excess = seconds - options_.backlogCapacity;
-    dropped_ += excess;
-    lostSinceWrite_ += excess;
-    backlog.erase(std::remove_if(backlog.begin(), backlog.end(),
-                                 [&](const TrendEntry& entry) {
-                                     if (excess > 0 && isSecond(entry)) {
-                                         --excess;
+    std::uint64_t toDrop = entries - options_.backlogCapacity;
+    dropped_ += toDrop;
+    lostSinceWrite_ += toDrop;
+    const auto dropOldest = [&](auto&& which) {
+        backlog.erase(std::remove_if(backlog.begin(), backlog.end(),
+                                     [&](const TrendEntry& entry) {
+                                         if (toDrop == 0 || !which(entry)) {
+                                             return false;
+                                         }
+                                         --toDrop;
                                          return true;
-                                     }
-                                     return false;
-                                 }),
-                  backlog.end());
+                                     }),
+                      backlog.end());
+    };
+    // The oldest seconds go first: alarms are few and worth more. Should alarms alone
+    // overflow it, the oldest of them go too; the store's own sensor entries stay.
+    dropOldest([](const TrendEntry& entry) { return entry.kind == TrendEntry::Kind::Second; });
+    dropOldest(
+        [](const TrendEntry& entry) { return entry.kind != TrendEntry::Kind::SensorStarted; });
 }
 
 void TrendStore::NoteOverflow() {

@@ -27,8 +27,8 @@ struct TrendStoreOptions {
     std::chrono::milliseconds busyTimeout{1000};
     // Entries the callers may queue between two commits; beyond it they are dropped.
     std::size_t queueCapacity = 3600;
-    // Seconds kept in memory while the database cannot be written (an hour of one sensor);
-    // beyond it the oldest are dropped.
+    // Entries kept in memory while the database cannot be written (an hour of one sensor);
+    // beyond it the oldest seconds are dropped.
     std::size_t backlogCapacity = 3600;
     TrendRetention retention;
     // Old rows are deleted this often, at most pruneChunk rows of a table and sensor axis at
