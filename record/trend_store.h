@@ -44,7 +44,8 @@ struct TrendStoreCounters {
     std::uint64_t queued = 0;   // entries taken by Queue*
     std::uint64_t written = 0;  // entries in the database
     std::uint64_t dropped = 0;  // entries given up: a full queue, a full backlog, the end
-    std::uint64_t refused = 0;  // seconds with a number that cannot be stored (NaN, inf, zone)
+    // Entries refused: a number SQLite cannot keep (NaN, inf), an unknown zone or sensor.
+    std::uint64_t refused = 0;
 };
 
 // The trend database `trend.sqlite` and its one writer thread `trendWriter`. Callers only

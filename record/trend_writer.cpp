@@ -52,7 +52,8 @@ constexpr const char* kFindSensor =
     "SELECT id FROM trend_sensor WHERE port = ?1 AND model = ?2 AND address = ?3";
 
 constexpr const char* kInsertAlarm = R"sql(
-INSERT INTO trend_alarm(sensor_id, axis, level, raised_ms, value_mm_s) VALUES(?1, ?2, ?3, ?4, ?5))sql";
+INSERT INTO trend_alarm(sensor_id, axis, level, raised_ms, value_mm_s)
+VALUES(?1, ?2, ?3, ?4, ?5))sql";
 // Clears the newest open alarm of the level on the axis.
 constexpr const char* kClearAlarm = R"sql(
 UPDATE trend_alarm SET cleared_ms = ?4

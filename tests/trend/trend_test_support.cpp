@@ -128,8 +128,10 @@ bool ToolWriteLock::Take(const std::string& path, std::string* why) {
         *why = "cannot start the sqlite3 tool";
         return false;
     }
+    // The tool waits out the probe below, which holds the lock for a moment itself.
     if (!WriteAll(input_,
-                  "BEGIN EXCLUSIVE;\nINSERT INTO trend_sensor(port, model, address) "
+                  ".timeout 10000\nBEGIN EXCLUSIVE;\n"
+                  "INSERT INTO trend_sensor(port, model, address) "
                   "VALUES('lock', 'lock', 0);\n")) {
         *why = "cannot talk to the sqlite3 tool";
         return false;
