@@ -18,6 +18,13 @@ std::uint64_t CallerEntries(const std::vector<TrendEntry>& entries) {
         [](const TrendEntry& entry) { return entry.kind != TrendEntry::Kind::SensorStarted; }));
 }
 
+// Values outside the enumerations come only from a cast; they must not reach an index.
+bool KnownAlarm(TrendAxis axis, TrendAlarmLevel level) {
+    const int axisIndex = static_cast<int>(axis);
+    return axisIndex >= 0 && axisIndex < kTrendAxes &&
+           (level == TrendAlarmLevel::Alert || level == TrendAlarmLevel::Danger);
+}
+
 std::string FailureReason(const std::exception& error) {
     if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error)) {
         return TrendFailureReason(*sqlite);
@@ -109,7 +116,7 @@ bool TrendStore::QueueSecond(SensorHandle sensor, const TrendSecond& second) {
 
 bool TrendStore::QueueAlarmRaised(SensorHandle sensor, TrendAxis axis, TrendAlarmLevel level,
                                   TrendTimeMs timeMs, double valueMmS) {
-    if (!std::isfinite(valueMmS)) {
+    if (!std::isfinite(valueMmS) || !KnownAlarm(axis, level)) {
         ++refused_;
         return false;
     }
@@ -125,6 +132,10 @@ bool TrendStore::QueueAlarmRaised(SensorHandle sensor, TrendAxis axis, TrendAlar
 
 bool TrendStore::QueueAlarmCleared(SensorHandle sensor, TrendAxis axis, TrendAlarmLevel level,
                                    TrendTimeMs timeMs) {
+    if (!KnownAlarm(axis, level)) {
+        ++refused_;
+        return false;
+    }
     TrendEntry entry;
     entry.kind = TrendEntry::Kind::AlarmCleared;
     entry.sensor = sensor;

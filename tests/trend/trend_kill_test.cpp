@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,13 +27,19 @@ using namespace std::chrono_literals;
 // room for a busy machine.
 constexpr auto kMayLose = 3s;
 
-// Runs the writer program for `runFor` after its first report, reading how many seconds it has
-// queued, and kills it with SIGKILL. Returns (when, how many) pairs as they were read.
-std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& path,
-                                                           TrendTimeMs startMs,
-                                                           Clock::duration runFor,
-                                                           Clock::time_point* killedAt) {
-    std::vector<std::pair<Clock::time_point, long>> progress;
+// What the writer program said: by then it had queued so many seconds and the store had
+// committed so many.
+struct Progress {
+    Clock::time_point when;
+    long queued = 0;
+    long committed = 0;
+};
+
+// Runs the writer program for `runFor` after its first report, reading its reports, and
+// kills it with SIGKILL.
+std::vector<Progress> RunAndKill(const std::string& path, TrendTimeMs startMs,
+                                 Clock::duration runFor, Clock::time_point* killedAt) {
+    std::vector<Progress> progress;
     int out[2];
     if (pipe(out) != 0) {
         ADD_FAILURE() << "pipe";
@@ -51,7 +56,7 @@ std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& pa
         _exit(127);
     }
     close(out[1]);
-    // The time runs from the first second queued: starting may be slow on a busy machine.
+    // The time runs from the first report: starting may be slow on a busy machine.
     Clock::time_point end = Clock::now() + 60s;
     std::string pending;
     while (Clock::now() < end) {
@@ -69,7 +74,9 @@ std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& pa
             if (progress.empty()) {
                 end = Clock::now() + runFor;
             }
-            progress.emplace_back(Clock::now(), std::atol(pending.substr(0, line).c_str()));
+            Progress& report = progress.emplace_back();
+            report.when = Clock::now();
+            std::sscanf(pending.c_str(), "%ld %ld", &report.queued, &report.committed);
             pending.erase(0, line + 1);
         }
     }
@@ -83,55 +90,55 @@ std::vector<std::pair<Clock::time_point, long>> RunAndKill(const std::string& pa
     return progress;
 }
 
+std::string Tool(const std::string& path, const std::string& sql) {
+    return test::RunSqliteTool(path, sql).out;
+}
+
 TEST(TrendKillTest, AKilledWriterLeavesASoundFileWithAllButItsLastSeconds) {
     test::TempFolder folder;
     const std::string path = folder / "trend.sqlite";
     std::mt19937 random(9);
     // Each run continues the file the killed one left, further on in time.
     for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         const TrendTimeMs start = 1'796'000'400'000 + run * 1'000'000'000LL;
         Clock::time_point killedAt;
         const auto runFor = 4000ms + std::chrono::milliseconds(random() % 1000);
         const auto progress = RunAndKill(path, start, runFor, &killedAt);
-        ASSERT_FALSE(progress.empty()) << "run " << run << ": the writer said nothing";
-        long safe = 0;
-        for (const auto& [when, queued] : progress) {
-            if (when <= killedAt - kMayLose) {
-                safe = queued;
+        ASSERT_FALSE(progress.empty()) << "the writer said nothing";
+        long queuedEarlier = 0;  // queued kMayLose or more before the kill
+        for (const Progress& report : progress) {
+            if (report.when <= killedAt - kMayLose) {
+                queuedEarlier = report.queued;
             }
         }
-        ASSERT_GT(safe, 0) << "run " << run << ": too short to tell";
+        ASSERT_GT(queuedEarlier, 0) << "too short to tell";
 
-        EXPECT_EQ(test::RunSqliteTool(path, "PRAGMA integrity_check;").out, "ok\n");
-        const std::string range = " t_ms >= " + std::to_string(start) + " AND t_ms < " +
-                                  std::to_string(start + safe * 1000LL);
-        EXPECT_EQ(test::RunSqliteTool(path,
-                                      "SELECT count(*) FROM trend_second WHERE axis = 'X'"
-                                      " AND" +
-                                          range + ";")
-                      .out,
-                  std::to_string(safe) + "\n")
-            << "run " << run;
+        EXPECT_EQ(Tool(path, "PRAGMA integrity_check;"), "ok\n");
+        const long stored =
+            std::atol(Tool(path, "SELECT count(*) FROM trend_second WHERE axis = 'X' AND t_ms >= " +
+                                     std::to_string(start) + ";")
+                          .c_str());
+        // The file holds the first seconds, without a gap: everything committed and more.
+        EXPECT_EQ(Tool(path, "SELECT max(t_ms) FROM trend_second WHERE axis = 'X' AND t_ms >= " +
+                                 std::to_string(start) + ";"),
+                  std::to_string(start + (stored - 1) * 1000LL) + "\n");
+        EXPECT_GE(stored, progress.back().committed);
+        EXPECT_GE(stored, queuedEarlier) << "more than the last seconds lost";
         // Roll-ups and seconds went in together.
-        EXPECT_EQ(test::RunSqliteTool(
-                      path,
-                      "SELECT count(*) FROM trend_minute AS m WHERE seconds != (SELECT count(*) "
-                      "FROM trend_second AS s WHERE s.sensor_id = m.sensor_id AND s.axis = m.axis"
-                      " AND s.t_ms >= m.t_ms AND s.t_ms < m.t_ms + 60000);"
-                      "SELECT count(*) FROM trend_hour AS h WHERE seconds != (SELECT sum(seconds) "
-                      "FROM trend_minute AS m WHERE m.sensor_id = h.sensor_id AND m.axis = h.axis"
-                      " AND m.t_ms >= h.t_ms AND m.t_ms < h.t_ms + 3600000);")
-                      .out,
-                  "0\n0\n")
-            << "run " << run;
-        const std::string stored =
-            test::RunSqliteTool(path,
-                                "SELECT count(*) FROM trend_second WHERE axis = 'X' AND "
-                                "t_ms >= " +
-                                    std::to_string(start) + ";")
-                .out;
-        std::printf("run %d: %ld seconds queued, %ld of them 3 s before the kill, %ld stored\n",
-                    run, progress.back().second, safe, std::atol(stored.c_str()));
+        EXPECT_EQ(Tool(path,
+                       "SELECT count(*) FROM trend_minute AS m WHERE seconds != (SELECT count(*) "
+                       "FROM trend_second AS s WHERE s.sensor_id = m.sensor_id AND s.axis = m.axis"
+                       " AND s.t_ms >= m.t_ms AND s.t_ms < m.t_ms + 60000);"
+                       "SELECT count(*) FROM trend_hour AS h WHERE seconds != (SELECT sum(seconds) "
+                       "FROM trend_minute AS m WHERE m.sensor_id = h.sensor_id AND m.axis = h.axis"
+                       " AND m.t_ms >= h.t_ms AND m.t_ms < h.t_ms + 3600000);"),
+                  "0\n0\n");
+        std::printf(
+            "run %d: %ld seconds queued, %ld of them %lld s before the kill; "
+            "%ld committed at the last report, %ld in the file\n",
+            run, progress.back().queued, queuedEarlier, static_cast<long long>(kMayLose.count()),
+            progress.back().committed, stored);
     }
 }
 

@@ -1,7 +1,7 @@
 // A program that feeds a trend store fast until it is killed: the peer of the kill test.
 // Usage: trend_kill_writer PATH START_MS
-// Queues 20 seconds (timed START_MS, START_MS + 1000, ...) every 10 ms and prints how many
-// it has queued so far after each burst.
+// Queues 20 seconds (timed START_MS, START_MS + 1000, ...) every 10 ms and prints after each
+// burst how many it has queued and how many the store has committed so far.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +25,16 @@ int main(int argc, char** argv) {
     store.Start();
     for (long queued = 0;;) {
         for (int n = 0; n < 20; ++n, ++queued) {
-            if (!store.QueueSecond(sensor, test::MakeSecond(start + queued * 1000, queued % 7,
-                                                            static_cast<char>('A' + queued % 4)))) {
+            // The zone changes now and then, as a machine's would.
+            const auto zone = static_cast<char>('A' + queued / 100 % 4);
+            if (!store.QueueSecond(sensor,
+                                   test::MakeSecond(start + queued * 1000, queued % 7, zone))) {
                 std::fprintf(stderr, "second %ld was not taken\n", queued);
                 return 1;
             }
         }
-        std::printf("%ld\n", queued);
+        std::printf("%ld %llu\n", queued,
+                    static_cast<unsigned long long>(store.Counters().written));
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

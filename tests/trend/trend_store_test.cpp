@@ -166,11 +166,13 @@ TEST_F(TrendStoreTest, RefusesWhatCannotBeStoredAndKeepsTheRest) {
     }
     EXPECT_FALSE(store.QueueSecond(sensor + 1, MakeSecond(kT0, 1))) << "unknown sensor";
     EXPECT_FALSE(store.QueueAlarmRaised(sensor, TrendAxis::X, TrendAlarmLevel::Alert, kT0, kNaN));
+    EXPECT_FALSE(
+        store.QueueAlarmCleared(sensor, static_cast<TrendAxis>(3), TrendAlarmLevel::Alert, kT0));
     EXPECT_TRUE(store.QueueSecond(sensor, MakeSecond(kT0 + 1000, 2)));
     store.Finish();
 
     const TrendStoreCounters counters = store.Counters();
-    EXPECT_EQ(counters.refused, 8u);
+    EXPECT_EQ(counters.refused, 9u);
     EXPECT_EQ(counters.written, 1u);
     EXPECT_EQ(Tool("SELECT count(*), min(t_ms) FROM trend_second;"), "3|1796000401000\n");
     EXPECT_EQ(Tool("SELECT count(*) FROM trend_alarm;"), "0\n");
