@@ -16,6 +16,7 @@ class OptionReader {
                arguments_[next_] != "-";
     }
     std::string Next() { return arguments_[next_++]; }
+    const std::string& Peek() const { return arguments_[next_]; }
 
     // True when the next argument is `name`; its value goes to `value`. A missing value
     // sets `error` and gives false.

@@ -107,6 +107,12 @@ void SensorLine::Published() {
     }
 }
 
+void SensorLine::RequestTimedOut() {
+    if (listener_ != nullptr) {
+        listener_->RequestTimedOut();
+    }
+}
+
 void SensorLine::LineChanged(LineSetting line) {
     if (listener_ != nullptr) {
         listener_->LineChanged(line);

@@ -77,6 +77,7 @@ class SensorLine : private SessionListener {
     void SensorFound() override;
     void NoReply() override;
     void Published() override;
+    void RequestTimedOut() override;
     void LineChanged(LineSetting line) override;
     void ReopenFailed(const QString& reason) override;
     void CommandCompleted(ConfigKind applied, uint8_t value) override;

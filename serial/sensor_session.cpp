@@ -343,6 +343,7 @@ void SensorSession::OnTimer(SessionTimer timer) {
             break;
         case SessionTimer::ReplyTimeout:
             link().receiveState = ReceiveState::TimedOut;
+            listener_.RequestTimedOut();
             break;
         case SessionTimer::CommandAnswer:
             OnCommandAnswer();

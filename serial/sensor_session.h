@@ -31,6 +31,8 @@ class SessionListener {
     virtual void NoReply() {}
     // A new measurement is in the channel's record.
     virtual void Published() {}
+    // A request got no complete reply within the reply time-out.
+    virtual void RequestTimedOut() {}
     // A command's new baud rate or parity is in effect on this side too.
     virtual void LineChanged(LineSetting) {}
     // Reopening at other line settings failed; the port is closed.
