@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 
@@ -174,7 +175,7 @@ void CVelmoraDlg::OnConfigAcknowledged() {
             shared_.busAddress = ack.value;
             SetControlText(kCtlAddress, addressText_);
             ShowAddressValidity(addressText_);
-            settings_.SetString(QStringLiteral("ADDR"), addressText_);
+            WriteSetting(settings_, kAddressSetting, addressText_);
             break;
         case ConfigKind::Parity: {
             const int index = ListIndex(Combo(kCtlDeviceParity));

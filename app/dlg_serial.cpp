@@ -8,6 +8,7 @@
 #include <QSerialPortInfo>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 #include "protocol/sensor_commands.h"
@@ -16,7 +17,6 @@
 namespace velmora {
 namespace {
 
-const QString kPortsSection = QStringLiteral("Ports");
 const QString kMessageCaption = QStringLiteral("Message");
 
 QString PortKey(int number) {
@@ -70,9 +70,9 @@ QString CVelmoraDlg::DevicePathOfPort(int number) const {
 bool CVelmoraDlg::SelectSavedPort() {
     QComboBox* ports = Combo(kCtlPort);
     PortNumbering numbering;
-    numbering.stored = StoredPorts(settings_.Section(kPortsSection));
+    numbering.stored = StoredPorts(settings_.Section(QLatin1String(kPortsSection)));
     numbering.store = [this](int number, const QString& path) {
-        settings_.SetString(PortKey(number), path, kPortsSection);
+        settings_.SetString(PortSettingName(number), path, QLatin1String(kPortsSection));
     };
     numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
     const QStringList devices = options_.systemPorts ? options_.systemPorts() : SystemSerialPorts();
@@ -83,7 +83,7 @@ bool CVelmoraDlg::SelectSavedPort() {
         ports->clear();
     }
     portsToScan_ = static_cast<int>(entries.size());
-    const int saved = settings_.GetInt(QStringLiteral("COM"), 1);
+    const int saved = ReadSetting(settings_, kComSetting);
     if (entries.empty()) {
         if (ports != nullptr) {
             for (int number = 1; number <= 15; ++number) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ void CVelmoraDlg::CreateWindowPhase() {
     connect(&serialPort_, &CSerialPort::portLost, this, &CVelmoraDlg::OnPortLost);
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = measurements_.sampleStore;
-    dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
+    dataPath_ = DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
     measurements_.SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);

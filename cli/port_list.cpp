@@ -4,23 +4,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
-#include <QSettings>
 
+#include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "serial/port_numbering.h"
 
 namespace velmora {
 
 std::vector<std::string> WindowPorts(const std::string& settingsPath) {
     PortNumbering numbering;
-    if (QFileInfo(QString::fromStdString(settingsPath)).isFile()) {
-        QSettings settings(QString::fromStdString(settingsPath), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Ports"));
-        std::map<QString, QString> section;
-        for (const QString& key : settings.childKeys()) {
-            section[key] = settings.value(key).toString();
-        }
-        numbering.stored = StoredPorts(section);
-    }
+    const CIniFile settings(QString::fromStdString(settingsPath));
+    numbering.stored = StoredPorts(settings.Section(QLatin1String(kPortsSection)));
     numbering.exists = [](const QString& path) { return QFileInfo::exists(path); };
     QStringList devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -156,7 +156,8 @@ TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
 TEST_F(AppTest, SigtermDuringStartupMessageBox) {
     const std::string notATerminal = LinkPath("plain-file");
     QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
-    WriteConfig("[Config]\nPROTOCOL=1\nCOM=1\n[Ports]\nCOM1=" + notATerminal + "\n");
+    // No PROTOCOL key: start-up writes it just before the box.
+    WriteConfig("[Config]\nCOM=1\n[Ports]\nCOM1=" + notATerminal + "\n");
     struct stat original {};
     ::stat(ConfigPath().toLocal8Bit().constData(), &original);
     QProcess velmora;
