@@ -227,9 +227,9 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
             dialog.grab().save(grabPath);
         }
         dialog.done(QDialog::Rejected);
-        return 0;
+    } else {
+        dialog.exec();
     }
-    dialog.exec();
     if (parser.isSet(countsAtExit)) {
         std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),
                     dialog.link().missCountText.c_str());
