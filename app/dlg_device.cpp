@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/velmora_dlg.h"
 #include "protocol/sensor_commands.h"
 
@@ -42,36 +43,37 @@ void CVelmoraDlg::FillOutputRateList() {
 
 void CVelmoraDlg::LoadSettings() {
     if (!settings_.Exists()) {
-        settings_.SetString(QStringLiteral("MODEL"), modelName_);
-        settings_.SetInt(QStringLiteral("PROTOCOL"), 1);
+        WriteSetting(settings_, kModelSetting, modelName_);
+        WriteSetting(settings_, kProtocolSetting, kProtocolSetting.newFileInt);
         // Address 1, the one a new Modbus sensor answers at (0 is the broadcast address).
-        settings_.SetString(QStringLiteral("ADDR"), QStringLiteral("1"));
-        settings_.SetInt(QStringLiteral("COM"), 1);
-        settings_.SetInt(QStringLiteral("BAUD"), 2);
-        settings_.SetInt(QStringLiteral("PARITY"), 0);
-        settings_.SetString(QStringLiteral("PATH"), dataPath_);
+        WriteSetting(settings_, kAddressSetting, QStringLiteral("1"));
+        WriteSetting(settings_, kComSetting, kComSetting.newFileInt);
+        WriteSetting(settings_, kBaudSetting, kBaudSetting.newFileInt);
+        WriteSetting(settings_, kParitySetting, kParitySetting.newFileInt);
+        WriteSettingBytes(settings_, kPathSetting, QByteArray::fromStdString(dataPath_));
     }
-    const QString model = settings_.GetString(QStringLiteral("MODEL"));
+    const QString model = ReadTextSetting(settings_, kModelSetting);
     if (!model.isEmpty()) {
         modelName_ = model;
     }
-    const int protocol = settings_.GetInt(QStringLiteral("PROTOCOL"), 1);
+    const int protocol = ReadSetting(settings_, kProtocolSetting);
     QComboBox* protocols = Combo(kCtlProtocol);
     if (protocols != nullptr) {
-        protocols->setCurrentIndex(protocol >= 0 && protocol < protocols->count() ? protocol : -1);
+        protocols->setCurrentIndex(InRange(kProtocolSetting, protocol) ? protocol : -1);
     }
     OnProtocolSelected(protocols != nullptr ? protocols->currentIndex() : -1);
-    settings_.GetInt(QStringLiteral("COM"), 1);  // the port selection reads it again
-    const int baud = settings_.GetInt(QStringLiteral("BAUD"), 0);
-    const int parity = settings_.GetInt(QStringLiteral("PARITY"), 0);
-    const QString address = settings_.GetString(QStringLiteral("ADDR"));
+    // COM: the port selection reads it.
+    const int baud = ReadSetting(settings_, kBaudSetting);
+    const int parity = ReadSetting(settings_, kParitySetting);
+    const QString address = ReadTextSetting(settings_, kAddressSetting);
     if (!address.isEmpty()) {
         addressText_ = address;
         SetControlText(kCtlAddress, addressText_);
     }
-    const QString path = settings_.GetString(QStringLiteral("PATH"));
+    // The folder's bytes as stored: a name in another encoding than UTF-8 still works.
+    const QByteArray path = ReadSettingBytes(settings_, kPathSetting);
     if (!path.isEmpty()) {
-        dataPath_ = path;
+        dataPath_ = path.toStdString();
     }
     for (int i = 0; i < 4; ++i) {
         if (modelName_ == QLatin1String(kModelCodes[i])) {
@@ -83,10 +85,10 @@ void CVelmoraDlg::LoadSettings() {
         }
     }
     if (QComboBox* bauds = Combo(kCtlBaud)) {
-        bauds->setCurrentIndex(baud >= 0 && baud < bauds->count() ? baud : -1);
+        bauds->setCurrentIndex(InRange(kBaudSetting, baud) ? baud : -1);
     }
     if (QComboBox* parities = Combo(kCtlParity)) {
-        parities->setCurrentIndex(parity >= 0 && parity < parities->count() ? parity : -1);
+        parities->setCurrentIndex(InRange(kParitySetting, parity) ? parity : -1);
     }
     SetControlText(kCtlAddress, addressText_);
 }
@@ -120,7 +122,7 @@ void CVelmoraDlg::OnProtocolSelected(int index) {
     } else {
         session_.SetProtocol(kTazu68);
     }
-    settings_.SetInt(QStringLiteral("PROTOCOL"), index);
+    WriteSetting(settings_, kProtocolSetting, index);
 }
 
 void CVelmoraDlg::OnModelSelected(int index) {
@@ -129,7 +131,7 @@ void CVelmoraDlg::OnModelSelected(int index) {
     }
     ApplyModelIndex(index);
     modelName_ = ControlText(kCtlModel);
-    settings_.SetString(QStringLiteral("MODEL"), modelName_);
+    WriteSetting(settings_, kModelSetting, modelName_);
 }
 
 void CVelmoraDlg::ApplyModelIndex(int index) {
@@ -142,7 +144,7 @@ void CVelmoraDlg::OnConnect() {
     session_.Connect();
     // A text that is no address is marked in the field, not stored.
     if (ParseAddressText(addressText_.toStdString())) {
-        settings_.SetString(QStringLiteral("ADDR"), addressText_);
+        WriteSetting(settings_, kAddressSetting, addressText_);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/velmora_dlg.h"
 #include "app/window_views.h"
 
@@ -79,11 +80,11 @@ void CVelmoraDlg::OnLanguageRadio() {
         return;
     }
     if (languageIndex_ != 0) {
-        settings_.SetString(QStringLiteral("LANGUAGE"), QStringLiteral("EN"));
+        WriteSetting(settings_, kLanguageSetting, QStringLiteral("EN"));
         ShowMessage(QStringLiteral("Restart to take effect!!"), QStringLiteral("Message"),
                     QMessageBox::NoIcon);
     } else {
-        settings_.SetString(QStringLiteral("LANGUAGE"), QStringLiteral("CH"));
+        WriteSetting(settings_, kLanguageSetting, QStringLiteral("CH"));
         ShowMessage(QStringLiteral("重启软件生效!!"), QStringLiteral("提示"), QMessageBox::NoIcon);
     }
 }

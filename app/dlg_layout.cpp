@@ -13,6 +13,7 @@
 
 #include "app/bitmap_ids.h"
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 #include "app/window_views.h"
@@ -252,7 +253,7 @@ void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event) {
 // The address in setting LINK comes from a file anyone may edit: only a web address is
 // handed to the desktop, never a local file or another program's scheme.
 void CVelmoraDlg::OpenLink() {
-    const QUrl url(settings_.GetString(QStringLiteral("LINK")).trimmed(), QUrl::StrictMode);
+    const QUrl url(ReadTextSetting(settings_, kLinkSetting).trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -4,21 +4,22 @@
 #include <QComboBox>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/velmora_dlg.h"
 
 namespace velmora {
 
 void CVelmoraDlg::StoreLineSettings() {
-    settings_.SetInt(QStringLiteral("COM"), comPort_);
+    WriteSetting(settings_, kComSetting, comPort_);
     StoreBaudAndParity();
 }
 
 void CVelmoraDlg::StoreBaudAndParity() {
     if (QComboBox* baud = Combo(kCtlBaud)) {
-        settings_.SetInt(QStringLiteral("BAUD"), baud->currentIndex());
+        WriteSetting(settings_, kBaudSetting, baud->currentIndex());
     }
     if (QComboBox* parity = Combo(kCtlParity)) {
-        settings_.SetInt(QStringLiteral("PARITY"), parity->currentIndex());
+        WriteSetting(settings_, kParitySetting, parity->currentIndex());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 #include "protocol/sensor_commands.h"
@@ -14,7 +15,6 @@
 namespace velmora {
 namespace {
 
-const QString kPortsSection = QStringLiteral("Ports");
 const QString kMessageCaption = QStringLiteral("Message");
 
 QString PortKey(int number) {
@@ -62,9 +62,9 @@ bool CVelmoraDlg::SelectSavedPort() {
     const QStringList devices =
         options_.systemPorts ? options_.systemPorts() : SystemSerialDevices();
     const std::vector<PortEntry> entries = ListSerialPorts(
-        settings_.Section(kPortsSection), devices,
+        settings_.Section(QLatin1String(kPortsSection)), devices,
         [this](int number, const QString& path) {
-            settings_.SetString(PortKey(number), path, kPortsSection);
+            settings_.SetString(PortSettingName(number), path, QLatin1String(kPortsSection));
         },
         &portPaths_);
 
@@ -72,7 +72,7 @@ bool CVelmoraDlg::SelectSavedPort() {
         ports->clear();
     }
     portsToScan_ = static_cast<int>(entries.size());
-    const int saved = settings_.GetInt(QStringLiteral("COM"), 1);
+    const int saved = ReadSetting(settings_, kComSetting);
     if (entries.empty()) {
         if (ports != nullptr) {
             for (int number = 1; number <= 15; ++number) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 
@@ -142,7 +143,7 @@ void CVelmoraDlg::CommandCompleted(ConfigKind applied, uint8_t) {
     if (applied == ConfigKind::Address) {
         SetControlText(kCtlAddress, addressText_);
         ShowAddressValidity(addressText_);
-        settings_.SetString(QStringLiteral("ADDR"), addressText_);
+        WriteSetting(settings_, kAddressSetting, addressText_);
     }
     PostMessageBox(LoadString(kStrOperationSuccessful), kMessageCaption, QMessageBox::NoIcon);
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QStringDecoder>
 #include <QWidget>
@@ -12,6 +11,8 @@
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
+#include "app/regular_file.h"
+#include "app/settings_keys.h"
 #include "app/unattended_run.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
@@ -23,11 +24,7 @@ int ReadLanguageIndex(const CIniFile& settings) {
     if (!settings.Exists()) {
         return 1;
     }
-    QString language = settings.GetString(QStringLiteral("LANGUAGE"), 4);
-    if (language.isEmpty()) {
-        language = QStringLiteral("EN");
-    }
-    return language.startsWith(QLatin1String("CH")) ? 0 : 1;
+    return ReadTextSetting(settings, kLanguageSetting).startsWith(QLatin1String("CH")) ? 0 : 1;
 }
 
 bool InstallLanguage(int languageIndex, QTranslator& translator) {
@@ -75,22 +72,29 @@ bool StyleSheetParses(const QString& sheet) {
 bool LoadSkin(const QString& configDir) {
     // A style sheet is a few kilobytes of text; anything else is not a skin.
     constexpr qint64 kMaxSkinSize = 1 << 20;
-    QFile skin(QDir(configDir).filePath(QStringLiteral("skin.qss")));
-    if (!skin.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("velmora: no skin at %s", qUtf8Printable(skin.fileName()));
-        return false;
+    const QString path = QDir(configDir).filePath(QStringLiteral("skin.qss"));
+    QByteArray bytes;
+    switch (ReadRegularFile(path, kMaxSkinSize, &bytes)) {
+        case RegularFileRead::Ok:
+            break;
+        case RegularFileRead::Missing:
+        case RegularFileRead::Failed:
+            qWarning("velmora: no skin at %s", qUtf8Printable(path));
+            return false;
+        case RegularFileRead::NotRegular:
+        case RegularFileRead::TooLarge:
+            qWarning("velmora: %s is no style sheet; the window is not skinned",
+                     qUtf8Printable(path));
+            return false;
     }
-    const QByteArray bytes = skin.read(kMaxSkinSize + 1);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    if (bytes.size() > kMaxSkinSize || utf8.hasError() || bytes.contains('\0')) {
-        qWarning("velmora: %s is no style sheet; the window is not skinned",
-                 qUtf8Printable(skin.fileName()));
+    if (utf8.hasError() || bytes.contains('\0')) {
+        qWarning("velmora: %s is no style sheet; the window is not skinned", qUtf8Printable(path));
         return false;
     }
     if (!StyleSheetParses(text)) {
-        qWarning("velmora: %s does not parse; the window is not skinned",
-                 qUtf8Printable(skin.fileName()));
+        qWarning("velmora: %s does not parse; the window is not skinned", qUtf8Printable(path));
         return false;
     }
     qApp->setStyleSheet(text);
@@ -149,6 +153,12 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
 
     const QString configDir = QDir::current().absoluteFilePath(QStringLiteral("../config"));
     const CIniFile settings(QDir(configDir).filePath(QStringLiteral("Config.ini")));
+    if (settings.State() == CIniFile::FileState::NotSettings) {
+        qWarning(
+            "velmora: %s is no settings file (not a regular text file of at most 1 MiB); "
+            "the defaults are used and it is not written",
+            qUtf8Printable(settings.path()));
+    }
     const int languageIndex = ReadLanguageIndex(settings);
     QTranslator translator;
     InstallLanguage(languageIndex, translator);
@@ -217,9 +227,9 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
             dialog.grab().save(grabPath);
         }
         dialog.done(QDialog::Rejected);
-        return 0;
+    } else {
+        dialog.exec();
     }
-    dialog.exec();
     if (parser.isSet(countsAtExit)) {
         std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),
                     dialog.link().missCountText.c_str());

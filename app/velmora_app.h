@@ -22,7 +22,8 @@ bool InstallLanguage(int languageIndex, QTranslator& translator);
 QIcon ApplicationIcon();
 
 // The skin: the style sheet ../config/skin.qss. False (and no skin) when it is missing,
-// is no style sheet (binary, not UTF-8, larger than 1 MiB) or does not parse as a whole.
+// is no style sheet (binary, not UTF-8, larger than 1 MiB, not a regular file: a FIFO is
+// never waited on) or does not parse as a whole.
 bool LoadSkin(const QString& configDir);
 
 // The sheet parses without a single error.

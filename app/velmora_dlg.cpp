@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ void CVelmoraDlg::CreateWindowPhase() {
     });
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = session_.measurements().sampleStore;
-    dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
+    dataPath_ = DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
     session_.measurements().SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);

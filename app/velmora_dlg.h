@@ -99,8 +99,9 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     int protocolIndex() const { return session_.context().protocolIndex; }
     int modelIndex() const { return session_.context().modelIndex; }
     const QString& modelName() const { return modelName_; }
-    const QString& dataPath() const { return dataPath_; }
-    const QString& recordFilePath() const { return recordFilePath_; }
+    // The recording folder and file as shown (their names decoded for the eye).
+    QString dataPath() const;
+    QString recordFilePath() const;
     int measuredRate() const { return session_.channel().rateMeter().measuredRate; }
     bool timerActive(int id) const { return timers_[id]->isActive(); }
     const CIniFile& settings() const { return settings_; }
@@ -236,9 +237,10 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     void OnStartStop();
     void OnBrowse();
     void ConnectRecorder();
-    void OnRecordPathChanged(const QString& path);
+    void OnRecordPathChanged(const std::string& path);
     void OnRecordFailure(const QString& path, const QString& reason);
     void OnRecordRowsLost(const QString& path, std::uint64_t rows);
+    void OnRecordSizeLimit(const QString& path, std::uintmax_t limit);
     QString BacklogMegabytes() const;
     ValueListView* ValueList() const;
     ChartView* Chart() const;
@@ -325,9 +327,10 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     };
     std::vector<StartRect> startRects_;
 
-    // Recording.
-    QString dataPath_;
-    QString recordFilePath_;
+    // Recording. The folder and file are kept as the file system names them, byte for
+    // byte: a folder named in a legacy encoding is still that folder.
+    std::string dataPath_;
+    std::string recordFilePath_;
     bool recording_ = false;
     CsvRecorder recorder_;
 

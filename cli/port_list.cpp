@@ -3,21 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
+#include "app/ini_file.h"
+#include "app/settings_keys.h"
 #include "serial/port_numbering.h"
 
 namespace velmora {
 
 std::vector<std::string> WindowPorts(const std::string& settingsPath) {
-    std::map<QString, QString> section;
-    if (QFileInfo(QString::fromStdString(settingsPath)).isFile()) {
-        QSettings settings(QString::fromStdString(settingsPath), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Ports"));
-        for (const QString& key : settings.childKeys()) {
-            section[key] = settings.value(key).toString();
-        }
-    }
+    const CIniFile settings(QString::fromStdString(settingsPath));
+    const std::map<QString, QString> section = settings.Section(QLatin1String(kPortsSection));
     // Only read: the window keeps the numbering.
     std::vector<std::string> ports;
     for (const PortEntry& entry : ListSerialPorts(section, SystemSerialDevices(), {})) {

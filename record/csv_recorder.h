@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +25,9 @@ struct CsvRecorderOptions {
     std::chrono::milliseconds switchWait{1200};
     // A file larger than this is continued in a new file; one of exactly this size is not.
     std::uintmax_t rotateAbove = 41943040;
+    // Rows reach the file at most this many bytes (whole rows) per write, so that a long
+    // backlog written out at once is rotated on its way as well.
+    std::size_t pieceLimit = 1u << 20;
     // Rows that could not be written (a full disk) are kept and written ahead of the next
     // chunk, up to this many bytes (64 MiB: about five minutes of rows at 1000 rows/s);
     // beyond it the oldest are dropped and counted.
@@ -36,7 +40,14 @@ struct CsvRecorderOptions {
 // Records every published measurement as one CSV row. Rows are gathered in two buffers
 // under one lock; the writer thread `recordWriter` wakes every sleepPeriod, switches the
 // rows to the other buffer, waits switchWait and appends the full buffer to the file in
-// one open-write-close step.
+// open-write-close steps of whole rows.
+//
+// A recording only ever writes into files it began itself: a file is begun with an
+// exclusive open, under the next free name when the one chosen is taken (another
+// recording began it in the same second: "<model>_<time>_2.csv"). The writer begins the
+// first file at once, with its header line, so the name is settled from the start.
+// A file that reaches the rotation size, or cannot grow any more (a file size limit), is
+// continued in a new file begun the same way, headed like the first.
 //
 // Threads: Start, Stop, Finish, SetFilePath and the destructor are called from one thread
 // (the UI thread). AppendRecordRow, AppendUnitHeader and SetOutputRateText take the lock
@@ -46,7 +57,8 @@ struct CsvRecorderOptions {
 // callbacks reach must outlive the recorder's last Finish or its destruction.
 class CsvRecorder : public RecordRowSink {
   public:
-    // After a rotation or a failed open the recording goes on in a new file.
+    // The recording goes into another file than the one last named: the name chosen was
+    // taken, or after a rotation or a failed open.
     using PathChanged = std::function<void(const std::string& newPath)>;
     // The first failure of a recording (a folder that cannot be created, a file that cannot
     // be opened, a short write, a failed flush or close). Later failures of the same
@@ -56,6 +68,10 @@ class CsvRecorder : public RecordRowSink {
     // recording ended. Said when the gap is final: once the rows after it are in the file,
     // or at the end of the recording.
     using RowsLost = std::function<void(const std::string& path, std::uint64_t rows)>;
+    // The first time in a recording that a file cannot grow any more (a file size limit of
+    // `limit` bytes; UINTMAX_MAX when the file system set it): the recording goes on in new
+    // files, so no row is lost for it.
+    using SizeLimitReport = std::function<void(const std::string& path, std::uintmax_t limit)>;
 
     explicit CsvRecorder(CsvRecorderOptions options = {});
     // Writes out what the buffers hold and ends the writer (as Finish).
@@ -68,9 +84,11 @@ class CsvRecorder : public RecordRowSink {
     void SetPathChangedCallback(PathChanged callback);
     void SetFailureCallback(FailureReport callback);
     void SetRowsLostCallback(RowsLost callback);
+    void SetSizeLimitCallback(SizeLimitReport callback);
 
-    // Begins a recording into `filePath` (see BuildRecordFilePath) with the header line of
-    // the unit. A writer of an earlier recording first writes out its rows and ends.
+    // Begins a recording into `filePath` (see BuildRecordFilePath; the next free name when
+    // it is taken) with the header line of the unit. A writer of an earlier recording first
+    // writes out its rows and ends.
     void Start(const std::string& filePath, bool unitIsG);
     // Ends gathering rows and wakes the writer, which writes out everything the buffers hold
     // and ends. Returns at once.
@@ -87,25 +105,45 @@ class CsvRecorder : public RecordRowSink {
     // Field 22: the measured output rate as last shown ("0" until the first rate tick).
     void SetOutputRateText(std::string_view rateText);
 
-    // The following chunks go to `filePath` (Browse); a new file begins with its header.
+    // The following chunks go to `filePath` (Browse; the next free name when it is taken);
+    // a new file begins with its header.
     void SetFilePath(const std::string& filePath);
-    // The file that the next chunk goes to.
+    // The file that the next chunk goes to: once begun, the name it really has.
     std::string FilePath() const;
     bool Recording() const;
+    // Rows that could not be written yet and wait in memory (a full disk); any thread.
+    std::uint64_t RowsHeld() const { return rowsHeld_.load(); }
     // 0: no rows are gathered; 1 or 2: rows go to buffer A or B.
     int ActiveRowBuffer() const;
 
   private:
-    void RunWriter(int current);
+    // The file the writer writes to, as it sees it.
+    struct FileTarget {
+        std::string path;
+        std::uint64_t generation = 0;  // of the path chosen by Start or SetFilePath
+        bool begun = false;            // this recording created the file
+        bool hasRows = false;          // it holds more than its header
+    };
+
+    void RunWriter(int current, bool unitIsG);
     // Writes what the backlog holds and then `chunk`; what fails stays in the backlog.
     void WriteWithBacklog(const std::string& chunk, bool chunkUnitIsG, RowBacklog& backlog,
                           std::uint64_t& rowsDropped);
-    bool WriteChunk(const std::string& chunk, bool chunkUnitIsG);
-    ChunkOutcome WriteChunkTo(const std::string& path, const std::string& chunk, bool chunkUnitIsG,
-                              bool newFile);
-    std::string MoveToFollowUpFile(const std::string& fromPath);
+    // Writes whole-line `text`, whose first rows have the unit `unitIsG`, beginning and
+    // continuing files as needed. Returns how many bytes went in (whole lines); `unitIsG`
+    // is then the unit of the rest.
+    std::size_t WriteText(std::string_view text, bool& unitIsG);
+    // Creates the target's file exclusively, under the next free name, with `prefix` and
+    // `piece` in it.
+    ChunkOutcome BeginFile(FileTarget& target, std::string_view prefix, std::string_view piece);
+    FileTarget FollowUp(const FileTarget& full) const;
+    FileTarget CurrentTarget() const;
+    // Makes the target the recording's file, unless another was chosen meanwhile; false
+    // then.
+    bool Publish(const FileTarget& target);
     void ReportOnce(const RecordFailure& failure);
     void ReportRowsLost(std::uint64_t rows);
+    void ReportSizeLimit(const std::string& path, std::uintmax_t limit);
     std::chrono::system_clock::time_point Now() const;
     std::string& RowBuffer(int which) { return which == 1 ? rowBufferA_ : rowBufferB_; }
     bool& RowBufferUnit(int which) { return which == 1 ? unitIsGA_ : unitIsGB_; }
@@ -124,10 +162,17 @@ class CsvRecorder : public RecordRowSink {
     std::string rateText_ = "0";
     RowStamp stamp_;
     std::string recordFilePath_;
+    std::uint64_t pathGeneration_ = 0;
+    bool fileBegun_ = false;
+    bool fileHasRows_ = false;
     bool failureReported_ = false;
+    bool sizeLimitReported_ = false;
     PathChanged pathChanged_;
     FailureReport failureReport_;
     RowsLost rowsLost_;
+    SizeLimitReport sizeLimit_;
+
+    std::atomic<std::uint64_t> rowsHeld_{0};  // written by the writer
 
     // Touched by the controlling thread only.
     std::thread recordWriter_;

@@ -28,6 +28,16 @@ bool StartsWithHeaderLine(std::string_view chunk) {
            chunk.substr(0, headerMs2.size()) == headerMs2;
 }
 
+bool UnitAfter(std::string_view text, bool unitIsG) {
+    // Rows are numbers and a time stamp: only a header line holds this text.
+    constexpr std::string_view kHeaderStart = "xAcc(";
+    const size_t last = text.rfind(kHeaderStart);
+    if (last == std::string_view::npos) {
+        return unitIsG;
+    }
+    return text.substr(last, kHeaderG.size() - 1) == kHeaderG.substr(0, kHeaderG.size() - 1);
+}
+
 void RowStamp::Append(std::string& out, std::chrono::system_clock::time_point when) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;

@@ -28,6 +28,10 @@ std::string HeaderLine(bool unitIsG);
 // Whether a chunk of file text begins with one of the two header lines.
 bool StartsWithHeaderLine(std::string_view chunk);
 
+// The unit of the rows after whole-line file text whose first rows have the unit
+// `unitIsG`: the unit of its last header line, if it has one.
+bool UnitAfter(std::string_view text, bool unitIsG);
+
 // The row time stamp "year-month-day hour:minute:second'millisecond " in local time,
 // without leading zeros and with its trailing blank. The local-time conversion is done
 // once per second; rows within the same second only add their milliseconds.

@@ -28,18 +28,33 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// "VT5100_20240305090702" gives "VT5100".
-std::string WithoutTimeStamp(const std::string& stem) {
-    constexpr size_t kDigits = 14;
-    if (stem.size() < kDigits + 1 || stem[stem.size() - kDigits - 1] != '_') {
-        return stem;
-    }
-    for (size_t i = stem.size() - kDigits; i < stem.size(); ++i) {
-        if (stem[i] < '0' || stem[i] > '9') {
-            return stem;
+bool AllDigits(const std::string& text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
         }
     }
-    return stem.substr(0, stem.size() - kDigits - 1);
+    return end > begin;
+}
+
+// Whether `stem` ends in "_<YYYYmmddHHMMSS>".
+bool EndsInTimeStamp(const std::string& stem) {
+    constexpr size_t kDigits = 14;
+    return stem.size() >= kDigits + 1 && stem[stem.size() - kDigits - 1] == '_' &&
+           AllDigits(stem, stem.size() - kDigits, stem.size());
+}
+
+// "VT5100_20240305090702" and "VT5100_20240305090702_2" give "VT5100".
+std::string WithoutTimeStamp(std::string stem) {
+    const auto number = stem.find_last_of('_');
+    if (number != std::string::npos && AllDigits(stem, number + 1, stem.size()) &&
+        EndsInTimeStamp(stem.substr(0, number))) {
+        stem.resize(number);
+    }
+    if (EndsInTimeStamp(stem)) {
+        stem.resize(stem.size() - 15);
+    }
+    return stem;
 }
 
 }  // namespace
@@ -67,6 +82,16 @@ std::string FollowUpRecordFilePath(const std::string& currentPath, std::time_t w
     }
     const std::string name = RecordFileName(WithoutTimeStamp(stem), when);
     return cut == std::string::npos ? name : currentPath.substr(0, cut + 1) + name;
+}
+
+std::string NumberedRecordFilePath(const std::string& path, int n) {
+    if (n <= 1) {
+        return path;
+    }
+    const auto cut = path.find_last_of('/');
+    const bool csv = EndsWith(path, ".csv") && (cut == std::string::npos || path.size() - cut > 5);
+    const size_t end = csv ? path.size() - 4 : path.size();
+    return path.substr(0, end) + "_" + std::to_string(n) + path.substr(end);
 }
 
 std::string DefaultDataPath(const std::string& programFilePath) {

@@ -14,6 +14,11 @@ std::string BuildRecordFilePath(const std::string& dataPath, const std::string& 
 // failed open): the same folder and model, named with the local time `when`.
 std::string FollowUpRecordFilePath(const std::string& currentPath, std::time_t when);
 
+// The n-th name a recording may take for `path` when the names before are taken (a file
+// of another recording begun in the same second): n = 1 is `path` itself, 2 gives
+// "<model>_<YYYYmmddHHMMSS>_2.csv", and so on.
+std::string NumberedRecordFilePath(const std::string& path, int n);
+
 // The model as it may stand in a file name: every character other than a letter,
 // a digit, "-" or "_" becomes "_".
 std::string FileNameSafeModel(const std::string& modelName);

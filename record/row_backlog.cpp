@@ -26,6 +26,11 @@ void RowBacklog::Append(const std::string& chunk, bool chunkUnitIsG) {
     text_ += chunk;
 }
 
+void RowBacklog::Written(std::size_t bytes, bool restUnitIsG) {
+    text_.erase(0, bytes);
+    unitIsG_ = restUnitIsG;
+}
+
 std::uint64_t RowBacklog::Trim() {
     const std::string headerG = HeaderLine(true);
     // A unit header in front does not count: it may have been put there by an earlier Trim.

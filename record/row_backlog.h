@@ -23,8 +23,9 @@ class RowBacklog {
     // Puts a chunk of whole lines, whose first rows have the unit `chunkUnitIsG`, behind
     // what is kept.
     void Append(const std::string& chunk, bool chunkUnitIsG);
-    // The text went into the file.
-    void Written() { text_.clear(); }
+    // The first `bytes` of the text (whole lines) went into the file; the rows left have
+    // the unit `restUnitIsG`.
+    void Written(std::size_t bytes, bool restUnitIsG);
     // Drops the oldest lines until the text fits in the limit; returns the rows dropped.
     std::uint64_t Trim();
     // Gives everything up; returns the rows dropped.

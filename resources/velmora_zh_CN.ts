@@ -316,6 +316,18 @@
         <translation>记录丢失 %1 行：%2 无法写入，且待写数据超过 %3 MB。</translation>
     </message>
     <message>
+        <source>%1 has reached %2. The recording goes on in new files.</source>
+        <translation>%1 已达到%2。记录将继续写入新文件。</translation>
+    </message>
+    <message>
+        <source>the file size limit of %1 bytes</source>
+        <translation>文件大小上限 %1 字节</translation>
+    </message>
+    <message>
+        <source>the largest size this file system allows</source>
+        <translation>文件系统允许的最大大小</translation>
+    </message>
+    <message>
         <source>Time domain</source>
         <translation>时域</translation>
     </message>

@@ -39,9 +39,11 @@ class BusSession : private TransportSink {
   public:
     static constexpr int kSilentAfter = 3;
     static constexpr std::chrono::milliseconds kSilentRetry{10000};
-    // A sensor's turnaround and the line's delays before a missing reply is given up,
-    // beyond the request's and the longest reply's time on the line.
-    static constexpr std::chrono::milliseconds kReplyAllowance{50};
+    // A sensor's turnaround and the delays of a busy machine before a missing reply is given
+    // up, beyond the request's and the longest reply's time on the line: a reply that came
+    // after its time-out would land with the next sensor asked. It costs only when a sensor
+    // really is silent, once per kSilentRetry.
+    static constexpr std::chrono::milliseconds kReplyAllowance{250};
 
     BusSession(SensorTransport& transport, SessionClock& clock, BusListener& listener);
     ~BusSession() override;

@@ -141,13 +141,15 @@ TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
                 "\n[Ports]\nCOM1=" + notATerminal + "\n");
     QProcess velmora;
     const QString picture = Root() + "/window.png";
-    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "1500", "--grab", picture});
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "1500", "--grab", picture,
+                           "--counts-at-exit"});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     // Without the fix the box waits for a click for ever.
     ASSERT_TRUE(velmora.waitForFinished(15000)) << "still running";
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(picture));
+    EXPECT_EQ(velmora.readAllStandardOutput().toStdString(), "published: 0, miscount: 0\n");
     EXPECT_TRUE(QDir(Root() + "/data").entryList({"*.csv"}, QDir::Files).isEmpty());
 }
 
@@ -156,7 +158,8 @@ TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
 TEST_F(AppTest, SigtermDuringStartupMessageBox) {
     const std::string notATerminal = LinkPath("plain-file");
     QFile(QString::fromStdString(notATerminal)).open(QIODevice::WriteOnly);
-    WriteConfig("[Config]\nPROTOCOL=1\nCOM=1\n[Ports]\nCOM1=" + notATerminal + "\n");
+    // No PROTOCOL key: start-up writes it just before the box.
+    WriteConfig("[Config]\nCOM=1\n[Ports]\nCOM1=" + notATerminal + "\n");
     struct stat original {};
     ::stat(ConfigPath().toLocal8Bit().constData(), &original);
     QProcess velmora;

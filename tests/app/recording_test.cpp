@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,10 +285,10 @@ TEST_F(RecordingTest, SigtermWritesEveryRow) {
     EXPECT_EQ(CsvLines(files[0]).front(), kHeaderG);
 }
 
-// A file size limit (ulimit -f) ends no program and tears no row: the write that does not
-// fit fails and is taken back, as on a full disk.
-TEST_F(RecordingTest, FileSizeLimitEndsNoProgramAndTearsNoRow) {
-    constexpr rlim_t kLimit = 120000;  // room for the first chunk of rows, not the second
+// A file size limit (ulimit -f) ends no program, tears no row and loses none: each file is
+// filled up to the limit and the recording goes on in the next, headed like the first.
+TEST_F(RecordingTest, FileSizeLimitContinuesInNewFiles) {
+    constexpr rlim_t kLimit = 60000;  // about 250 rows: the first file is full in 3 s
     sim_ = StartSim("sensor", {"--mode", "auto", "--rate", "100"});
     dataPath_ = Root() + "/data";
     WriteConfig(SensorConfig(LinkPath("sensor"), dataPath_));
@@ -296,20 +297,62 @@ TEST_F(RecordingTest, FileSizeLimitEndsNoProgramAndTearsNoRow) {
         const rlimit limit{kLimit, kLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "10000"});
+    StartVelmora(velmora, {"--record-after", "0", "--quit-after", "10000", "--counts-at-exit"});
     ASSERT_TRUE(velmora.waitForStarted(5000));
     ASSERT_TRUE(velmora.waitForFinished(30000));
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
+    const QString counts = QString::fromUtf8(velmora.readAllStandardOutput());
+    const unsigned long long published =
+        counts.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 1).toULongLong();
     const QStringList files = CsvFiles(dataPath_);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_LE(QFileInfo(files[0]).size(), static_cast<qint64>(kLimit));
-    const auto lines = CsvLines(files[0]);  // fails the test on a torn last line
-    ASSERT_GE(lines.size(), 100u);
-    EXPECT_EQ(lines.front(), kHeaderG);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 22) << lines[i];
+    ASSERT_GE(files.size(), 2);
+    size_t rows = 0;
+    for (const QString& file : files) {
+        EXPECT_LE(QFileInfo(file).size(), static_cast<qint64>(kLimit));
+        const auto lines = CsvLines(file);  // fails the test on a torn last line
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), kHeaderG) << file.toStdString();
+        for (size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 22) << lines[i];
+        }
+        rows += lines.size() - 1;
     }
+    EXPECT_GE(published, 500u) << counts.toStdString();
+    EXPECT_EQ(rows, published);
+}
+
+// The name composed at Start is taken (another recording began that file in the same
+// second): the recording goes into the next free name, which the path box shows, and the
+// other file is left alone.
+TEST_F(RecordingTest, TakenNameGivesTheNextAndThePathBoxShowsIt) {
+    dataPath_ = Root() + "/data";
+    ASSERT_TRUE(QDir().mkpath(dataPath_));
+    WriteConfig("[Config]\nMODEL=VT5300\nPATH=" + dataPath_.toStdString() + "\n");
+    CVelmoraDlg& dlg = OpenWindow();
+    // Taken for this second and the next two, whichever the click falls into.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QStringList taken;
+    for (qint64 second = now; second <= now + 2; ++second) {
+        taken << dataPath_ + "/VT5300_" +
+                     QDateTime::fromSecsSinceEpoch(second).toString("yyyyMMddHHmmss") + ".csv";
+        QFile file(taken.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs\r\n");
+    }
+    Button(dlg, kCtlStartStop)->click();
+    const QString composed = dlg.recordFilePath();
+    ASSERT_TRUE(taken.contains(composed)) << composed.toStdString();
+    const QString second = composed.left(composed.size() - 4) + "_2.csv";
+    ASSERT_TRUE(WaitUntil([&] { return dlg.recordFilePath() == second; }));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Control(kCtlRecordPath))->text(), second);
+    Button(dlg, kCtlStartStop)->click();
+    CloseWindow();
+    EXPECT_EQ(CsvLines(second), std::vector<std::string>{kHeaderG});
+    for (const QString& file : taken) {
+        EXPECT_EQ(CsvLines(file), std::vector<std::string>{"theirs"});
+    }
+    EXPECT_TRUE(messages_.empty());
 }
 
 // Browse while recording: the folder becomes PATH, the path box shows the new file, which

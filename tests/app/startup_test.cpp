@@ -1,4 +1,5 @@
 // Start-up: the saved port, the scan, the settings file, the language.
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTranslator>
+
+#include <filesystem>
 
 #include "app/control_ids.h"
 #include "app/ini_file.h"
@@ -273,6 +276,60 @@ TEST_P(LanguageClickTest, StoresAndAsksForRestart) {
 
 INSTANTIATE_TEST_SUITE_P(Radios, LanguageClickTest, ::testing::ValuesIn(kLanguageClicks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// PATH names a folder in a legacy encoding (the GBK bytes of a Chinese word, no UTF-8):
+// start-up and later writes of other keys keep the value byte for byte, and the recording
+// goes into that very folder.
+TEST_F(AppTest, LegacyEncodedPathIsKeptAndRecordedInto) {
+    const std::string folder = QFile::encodeName(Root()).toStdString() + "/\xB2\xE2\xCA\xD4";
+    const std::string pathLine = "PATH=" + folder + "\r\n";
+    WriteConfig("[Config]\r\nMODEL=VT5300\r\n" + pathLine);
+    CVelmoraDlg& dlg = OpenWindow();
+    auto* models = qobject_cast<QComboBox*>(dlg.Control(kCtlModel));
+    models->setCurrentIndex(3);
+    emit models->activated(3);  // MODEL is written
+    EXPECT_NE(ReadConfig().find("MODEL=VT5400\r\n"), std::string::npos);
+    EXPECT_NE(ReadConfig().find(pathLine), std::string::npos) << ReadConfig();
+
+    qobject_cast<QPushButton*>(dlg.Control(kCtlStartStop))->click();
+    // The file is begun at once, in the folder of those bytes.
+    const auto filesThere = [&] {
+        std::error_code ec;
+        return std::filesystem::is_directory(folder, ec) && !std::filesystem::is_empty(folder, ec);
+    };
+    ASSERT_TRUE(WaitUntil(filesThere, 5000));
+    const std::string recordFile = dlg.recorder().FilePath();
+    EXPECT_EQ(recordFile.rfind(folder + "/VT5400_", 0), 0u) << recordFile;
+    qobject_cast<QPushButton*>(dlg.Control(kCtlStartStop))->click();
+    CloseWindow();
+    EXPECT_NE(ReadConfig().find(pathLine), std::string::npos);
+    // Qt's own removal of the test folder cannot name these bytes.
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A FIFO, or a folder, where the settings file or the skin should be: start-up neither
+// waits for a writer nor writes over it, the window comes up on the defaults, and the
+// run ends on time.
+TEST_F(AppTest, SpecialFilesDoNotHoldUpStartUp) {
+    for (const char* name : {"Config.ini", "skin.qss"}) {
+        const QString path = Root() + "/config/" + name;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << name;
+    }
+    QProcess velmora;
+    StartVelmora(velmora, {"--quit-after", "1000"});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    const bool ended = velmora.waitForFinished(15000);
+    if (!ended) {
+        velmora.kill();
+        velmora.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "start-up waited on a FIFO";
+    EXPECT_EQ(velmora.exitCode(), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ConfigPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
 
 // Writing never waits on a lock file: a garbage Config.ini.lock is not ours to honour.
 TEST_F(AppTest, GarbageLockFileDoesNotDelayWrites) {

@@ -83,6 +83,9 @@ TEST(RecordBusTest, EachSensorItsOwnFileASilentOneResumes) {
     EXPECT_EQ(Count(record.Err(), "address 2: no answer, retrying every 10 s"), 1u) << record.Err();
     const std::map<std::string, size_t> rows = RowsByFile(out.File("data"));
     ASSERT_EQ(rows.size(), 3u);
+    // The simulator logs a reply before it is on the line: the one under way at the freeze
+    // may not have reached the recorder.
+    size_t missing = 0;
     for (const auto& [file, count] : rows) {
         const std::string tag = file.substr(0, 11);  // "VT5300_A02_"
         ASSERT_EQ(tag.substr(0, 8), "VT5300_A") << file;
@@ -91,12 +94,15 @@ TEST(RecordBusTest, EachSensorItsOwnFileASilentOneResumes) {
         for (const std::string& line : log) {
             sent += StartsWith(line, "[" + address + "] tx ") ? 1 : 0;
         }
-        EXPECT_EQ(count, sent) << file << "\n" << record.Err();
+        EXPECT_LE(count, sent) << file << "\n" << record.Err();
+        EXPECT_GE(count + 1, sent) << file << "\n" << record.Err();
+        missing += sent - count;
         EXPECT_NE(record.Err().find("address " + address + ": " + std::to_string(count) +
                                     " rows: " + std::to_string(count) + " written, 0 lost"),
                   std::string::npos)
             << record.Err();
     }
+    EXPECT_LE(missing, 1u) << record.Err();
 }
 
 }  // namespace

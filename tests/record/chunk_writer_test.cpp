@@ -28,12 +28,30 @@ std::string Lines(int count, char fill) {
     return text;
 }
 
+constexpr ChunkFile kNew = ChunkFile::CreateNew;
+constexpr ChunkFile kAppend = ChunkFile::AppendExisting;
+
 TEST(ChunkWriterTest, CreatesThenAppendsWholeChunks) {
     TempFolder folder;
     const std::string path = folder / "a.csv";
-    EXPECT_TRUE(AppendChunkToFile(path, "head\r\n", "1\r\n").ok());
-    EXPECT_TRUE(AppendChunkToFile(path, "", "2\r\n").ok());
+    EXPECT_TRUE(AppendChunkToFile(path, "head\r\n", "1\r\n", kNew).ok());
+    EXPECT_TRUE(AppendChunkToFile(path, "", "2\r\n", kAppend).ok());
     EXPECT_EQ(ReadFile(path), "head\r\n1\r\n2\r\n");
+}
+
+// A file of our own is never one that exists already; appending needs one that does.
+TEST(ChunkWriterTest, NewFileIsExclusiveAndAppendingNeedsAFile) {
+    TempFolder folder;
+    const std::string path = folder / "a.csv";
+    WriteFile(path, "theirs\r\n");
+    const ChunkOutcome taken = AppendChunkToFile(path, "head\r\n", "1\r\n", kNew);
+    EXPECT_EQ(taken.failedAt, ChunkStep::Open);
+    EXPECT_EQ(taken.error, EEXIST);
+    EXPECT_EQ(ReadFile(path), "theirs\r\n");
+    const ChunkOutcome missing = AppendChunkToFile(folder / "b.csv", "", "1\r\n", kAppend);
+    EXPECT_EQ(missing.failedAt, ChunkStep::Open);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(FileExists(folder / "b.csv"));
 }
 
 // On a file system with room for only `room` more bytes: a chunk too large for it is
@@ -43,10 +61,10 @@ std::string CheckFullDisk(const std::string& folder, const std::string& errorTex
     const std::string old = folder + "/old.csv";
     const std::string fresh = folder + "/new.csv";
     const std::string before = Lines(10, 'a');
-    if (!AppendChunkToFile(old, "", before).ok()) {
+    if (!AppendChunkToFile(old, "", before, kNew).ok()) {
         return "the first chunk did not fit";
     }
-    const ChunkOutcome full = AppendChunkToFile(old, "h\r\n", Lines(2000, 'b'));
+    const ChunkOutcome full = AppendChunkToFile(old, "h\r\n", Lines(2000, 'b'), kAppend);
     if (full.failedAt != ChunkStep::Write || full.failure.path != old ||
         full.failure.reason != "cannot write the file: " + errorText) {
         return "unexpected outcome: " + full.failure.path + ": " + full.failure.reason;
@@ -55,13 +73,13 @@ std::string CheckFullDisk(const std::string& folder, const std::string& errorTex
         return "the existing file was not cut back, its size is " +
                std::to_string(ReadFile(old).size());
     }
-    if (AppendChunkToFile(fresh, "h\r\n", Lines(2000, 'c')).ok()) {
+    if (AppendChunkToFile(fresh, "h\r\n", Lines(2000, 'c'), kNew).ok()) {
         return "a chunk larger than the room went in";
     }
     if (FileExists(fresh)) {
         return "the new file of a failed chunk was left behind";
     }
-    if (!AppendChunkToFile(old, "", Lines(5, 'd')).ok() ||
+    if (!AppendChunkToFile(old, "", Lines(5, 'd'), kAppend).ok() ||
         ReadFile(old) != before + Lines(5, 'd')) {
         return "a chunk that fits did not go in after the failure";
     }
@@ -115,7 +133,7 @@ TEST(ChunkWriterTest, FailedFlushIsReportedAndTheDeviceLeftAlone) {
     if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no writable /dev/full";
     }
-    const ChunkOutcome outcome = AppendChunkToFile("/dev/full", "", "0.1,0.2\r\n");
+    const ChunkOutcome outcome = AppendChunkToFile("/dev/full", "", "0.1,0.2\r\n", kAppend);
     EXPECT_EQ(outcome.failedAt, ChunkStep::Write);
     EXPECT_EQ(outcome.failure.reason, "cannot write the file: No space left on device");
     EXPECT_TRUE(FileExists("/dev/full"));
@@ -125,7 +143,7 @@ TEST(ChunkWriterTest, FileThatCannotBeOpenedIsNamedWithTheReason) {
     TempFolder folder;
     const std::string path = folder / "taken.csv";
     std::filesystem::create_directory(path);
-    const ChunkOutcome outcome = AppendChunkToFile(path, "", "1\r\n");
+    const ChunkOutcome outcome = AppendChunkToFile(path, "", "1\r\n", kAppend);
     EXPECT_EQ(outcome.failedAt, ChunkStep::Open);
     EXPECT_EQ(outcome.failure.path, path);
     EXPECT_EQ(outcome.failure.reason, "cannot open the file: Is a directory");

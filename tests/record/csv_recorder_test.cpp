@@ -1,5 +1,8 @@
 #include "record/csv_recorder.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,6 +51,10 @@ class CsvRecorderTest : public ::testing::Test {
             std::lock_guard<std::mutex> lock(mutex);
             lost.push_back({path, rows});
         });
+        recorder->SetSizeLimitCallback([this](const std::string& path, std::uintmax_t limit) {
+            std::lock_guard<std::mutex> lock(mutex);
+            sizeLimits.push_back({path, limit});
+        });
         return recorder;
     }
 
@@ -94,7 +101,43 @@ class CsvRecorderTest : public ::testing::Test {
     std::vector<RecordFailure> failures;
     std::vector<std::string> newPaths;
     std::vector<std::pair<std::string, std::uint64_t>> lost;
+    std::vector<std::pair<std::string, std::uintmax_t>> sizeLimits;
 };
+
+// The files of a folder in name order ("x.csv" before "x_2.csv"), with their text.
+std::vector<std::pair<std::string, std::string>> FilesIn(const std::string& folderPath) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folderPath)) {
+        if (entry.is_regular_file()) {
+            names.push_back(entry.path().string());
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : names) {
+        files.emplace_back(name, ReadFile(name));
+    }
+    return files;
+}
+
+// Whether every file begins with a header line and all their rows, in file order, are
+// `rows`; otherwise what differs.
+std::string CheckSplitRows(const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& rows, std::uintmax_t largest) {
+    std::string joined;
+    for (const auto& [name, text] : files) {
+        if (!StartsWithHeaderLine(text)) {
+            return name + " does not begin with a header line";
+        }
+        if (text.size() > largest) {
+            return name + " has " + std::to_string(text.size()) + " bytes";
+        }
+        joined += text.substr(text.find('\n') + 1);
+    }
+    return joined == rows ? "" : "the rows of the files differ from the rows recorded";
+}
 
 TEST_F(CsvRecorderTest, StartWithoutDataWritesTheHeaderLineAlone) {
     auto recorder = MakeRecorder();
@@ -330,7 +373,7 @@ TEST_F(CsvRecorderTest, BrowseDuringRecordingBeginsTheNewFileWithItsHeader) {
 struct RestartCase {
     const char* name;
     bool stopFirst;
-    bool sameFile;  // two Starts within one second name the same file
+    bool sameName;  // two Starts within one second compose the same name
 };
 
 void PrintTo(const RestartCase& c, std::ostream* out) {
@@ -351,18 +394,15 @@ TEST_P(CsvRecorderRestartTest, QuickSecondStartLosesAndDoublesNoRow) {
     if (c.stopFirst) {
         recorder->Stop();
     }
-    const std::string second = c.sameFile ? first : PathAtClock(folder / "second");
+    const std::string second = c.sameName ? first : PathAtClock(folder / "second");
     recorder->Start(second, false);
     Append(*recorder, 51, 80);
     recorder->Finish();
-    const std::string one = HeaderLine(true) + Rows(1, 50);
-    const std::string two = HeaderLine(false) + Rows(51, 80);
-    if (c.sameFile) {
-        EXPECT_EQ(ReadFile(first), one + two);
-    } else {
-        EXPECT_EQ(ReadFile(first), one);
-        EXPECT_EQ(ReadFile(second), two);
-    }
+    // A recording never appends to the file of another: the second takes the next name.
+    const std::string secondFile = c.sameName ? NumberedRecordFilePath(first, 2) : second;
+    EXPECT_EQ(ReadFile(first), HeaderLine(true) + Rows(1, 50));
+    EXPECT_EQ(ReadFile(secondFile), HeaderLine(false) + Rows(51, 80));
+    EXPECT_EQ(recorder->FilePath(), secondFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Restarts, CsvRecorderRestartTest,
@@ -381,25 +421,103 @@ TEST_F(CsvRecorderTest, MissingDataFolderIsCreated) {
     EXPECT_TRUE(Failures().empty());
 }
 
-// The chosen file cannot be opened, a follow-up file named with the present time can:
-// the chunk goes there, headed, and the window learns the new path.
+enum class Taker { File, Folder, TwoFiles };
+
+struct TakenNameCase {
+    const char* name;
+    Taker taker;
+    int freeNumber;  // the name the recording gets: 2 is "_2"
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CsvRecorderTakenNameTest : public CsvRecorderTest,
+                                 public ::testing::WithParamInterface<TakenNameCase> {};
+
+// The name chosen is taken (another recording began it in the same second, or anything
+// else stands there): the recording takes the next free name, leaves the other alone and
+// says which file it writes.
+TEST_P(CsvRecorderTakenNameTest, NextFreeNameIsTakenAndTheOtherLeftAlone) {
+    const TakenNameCase& c = GetParam();
+    const std::string path = PathAtClock(folder.path());
+    switch (c.taker) {
+        case Taker::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Taker::TwoFiles:
+            test::WriteFile(NumberedRecordFilePath(path, 2), "theirs\r\n");
+            [[fallthrough]];
+        case Taker::File:
+            test::WriteFile(path, "theirs\r\n");
+            break;
+    }
+    auto recorder = MakeRecorder();
+    recorder->Start(path, true);
+    Append(*recorder, 1, 2);
+    recorder->Finish();
+    const std::string taken = NumberedRecordFilePath(path, c.freeNumber);
+    EXPECT_EQ(ReadFile(taken), HeaderLine(true) + Rows(1, 2));
+    EXPECT_EQ(NewPaths(), std::vector<std::string>{taken});
+    EXPECT_EQ(recorder->FilePath(), taken);
+    if (c.taker != Taker::Folder) {
+        EXPECT_EQ(ReadFile(path), "theirs\r\n");
+    }
+    EXPECT_TRUE(Failures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, CsvRecorderTakenNameTest,
+                         ::testing::Values(TakenNameCase{"File", Taker::File, 2},
+                                           TakenNameCase{"Folder", Taker::Folder, 2},
+                                           TakenNameCase{"TwoFiles", Taker::TwoFiles, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two recorders (a window and velmora-cli) start in the same second into the same folder:
+// two files, each with the rows of its own recorder only.
+TEST_F(CsvRecorderTest, TwoRecordersInTheSameSecondWriteTwoFiles) {
+    auto one = MakeRecorder();
+    auto two = MakeRecorder();
+    const std::string path = PathAtClock(folder.path());
+    one->Start(path, true);
+    two->Start(path, false);
+    Append(*one, 1, 30);
+    Append(*two, 101, 130);
+    ASSERT_TRUE(WaitUntil([&] { return one->FilePath() != two->FilePath(); }));
+    Append(*one, 31, 60);
+    Append(*two, 131, 160);
+    one->Finish();
+    two->Finish();
+    const std::string second = NumberedRecordFilePath(path, 2);
+    EXPECT_TRUE((one->FilePath() == path && two->FilePath() == second) ||
+                (one->FilePath() == second && two->FilePath() == path))
+        << one->FilePath() << " and " << two->FilePath();
+    EXPECT_EQ(ReadFile(one->FilePath()), HeaderLine(true) + Rows(1, 60));
+    EXPECT_EQ(ReadFile(two->FilePath()), HeaderLine(false) + Rows(101, 160));
+    EXPECT_TRUE(Failures().empty());
+}
+
+// The file begun cannot be opened any more (here a folder took its place): the rows go on
+// in a headed follow-up file named with the present time, and the window learns its path.
 TEST_F(CsvRecorderTest, FailedOpenContinuesInAHeadedFollowUpFile) {
     auto recorder = MakeRecorder();
     const std::string path = PathAtClock(folder.path());
-    std::filesystem::create_directory(path);
     recorder->Start(path, true);
+    Append(*recorder, 1, 2);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(path) == HeaderLine(true) + Rows(1, 2); }));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
     clock.Advance(1000ms);
     const std::string next = PathAtClock(folder.path());
-    Append(*recorder, 1, 2);
+    Append(*recorder, 3, 4);
     recorder->Finish();
-    EXPECT_EQ(ReadFile(next), HeaderLine(true) + Rows(1, 2));
+    EXPECT_EQ(ReadFile(next), HeaderLine(true) + Rows(3, 4));
     EXPECT_EQ(NewPaths(), std::vector<std::string>{next});
     EXPECT_EQ(recorder->FilePath(), next);
     EXPECT_TRUE(Failures().empty());
 }
 
 enum class Unwritable {
-    FileIsAFolder,
     ReadOnlyFolder,
     FolderOnReadOnlyDisk,
     LockedFolderAsNobody,
@@ -442,7 +560,7 @@ class CsvRecorderUnwritableTest : public CsvRecorderTest,
             ASSERT_EQ(lostRows.size(), static_cast<size_t>(recording));
             EXPECT_EQ(lostRows.back().second, 3u);
         }
-        // A follow-up file within the same second has the same name.
+        // No file was begun, so none was named.
         EXPECT_TRUE(NewPaths().empty());
         EXPECT_FALSE(std::filesystem::is_regular_file(path));
     }
@@ -456,9 +574,6 @@ TEST_P(CsvRecorderUnwritableTest, FailureIsReportedOncePerRecording) {
     const std::string path = PathAtClock(folder / c.folder);
     std::string why;
     switch (c.kind) {
-        case Unwritable::FileIsAFolder:
-            std::filesystem::create_directory(path);
-            break;
         case Unwritable::ReadOnlyFolder:
         case Unwritable::FolderOnReadOnlyDisk:
             if (!mount.Mount(folder.path(), "size=64k", true, &why)) {
@@ -489,9 +604,7 @@ TEST_P(CsvRecorderUnwritableTest, FailureIsReportedOncePerRecording) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CsvRecorderUnwritableTest,
-    ::testing::Values(UnwritableCase{"FileIsAFolder", Unwritable::FileIsAFolder, "", "",
-                                     "cannot open the file: Is a directory"},
-                      UnwritableCase{"ReadOnlyFolder", Unwritable::ReadOnlyFolder, "", "",
+    ::testing::Values(UnwritableCase{"ReadOnlyFolder", Unwritable::ReadOnlyFolder, "", "",
                                      "cannot open the file: Read-only file system"},
                       UnwritableCase{"FolderOnReadOnlyDisk", Unwritable::FolderOnReadOnlyDisk,
                                      "sub", "sub",
@@ -579,6 +692,99 @@ TEST_F(CsvRecorderTest, FullBacklogDropsTheOldestRowsAndSaysHowMany) {
     EXPECT_EQ(lostRows[0].second, 30u);
     ASSERT_EQ(Failures().size(), 1u);
     EXPECT_EQ(Failures()[0].reason, "cannot write the file: No space left on device");
+}
+
+// A file size limit below the rotation size (ulimit -f): each file is filled up to it, the
+// recording goes on in the next file, headed like the first, every row is kept, and it is
+// said once. In a child process, so that the limit stays there.
+TEST_F(CsvRecorderTest, FileSizeLimitContinuesInNewFilesAndLosesNoRow) {
+    constexpr rlim_t kLimit = 16 * 1024;
+    const std::string path = PathAtClock(folder.path());
+    const std::string result = test::RunInChildProcess([&]() -> std::string {
+        IgnoreFileSizeSignal();
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return "setrlimit failed";
+        }
+        auto recorder = MakeRecorder();
+        recorder->Start(path, true);
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            Append(*recorder, chunk * 100 + 1, chunk * 100 + 100);
+            if (!WaitUntil([&] { return recorder->ActiveRowBuffer() != 1 + chunk % 2; })) {
+                return "the writer took no chunk";
+            }
+        }
+        recorder->Finish();
+        const auto files = FilesIn(folder.path());
+        if (files.size() < 4) {
+            return std::to_string(files.size()) + " files";
+        }
+        std::string problem = CheckSplitRows(files, Rows(1, 400), kLimit);
+        if (Failures().size() + Lost().size() != 0) {
+            problem += " failures or lost rows were reported";
+        }
+        if (sizeLimits.size() != 1 || sizeLimits[0].first != path ||
+            sizeLimits[0].second != kLimit) {
+            problem += " the limit was not said once for the first file";
+        }
+        return problem;
+    });
+    EXPECT_EQ(result, "");
+}
+
+// Below a limit that holds not even the header and one row, the failure is said once and
+// nothing loops: the rows wait and are given up at the end.
+TEST_F(CsvRecorderTest, FileSizeLimitBelowOneRowIsSaidOnce) {
+    const std::string path = PathAtClock(folder.path());
+    const std::string result = test::RunInChildProcess([&]() -> std::string {
+        IgnoreFileSizeSignal();
+        const rlimit limit{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return "setrlimit failed";
+        }
+        auto recorder = MakeRecorder();
+        recorder->Start(path, true);
+        Append(*recorder, 1, 5);
+        recorder->Finish();
+        const auto reported = Failures();
+        if (reported.size() != 1 ||
+            reported[0].reason.find("File too large") == std::string::npos) {
+            return "not said once: " + std::to_string(reported.size());
+        }
+        return Lost().size() == 1 && Lost()[0].second == 5 && FilesIn(folder.path()).empty()
+                   ? ""
+                   : "the rows were not reported lost, or a file was left";
+    });
+    EXPECT_EQ(result, "");
+}
+
+// A long backlog written out at once is rotated on its way: no file grows past the
+// rotation size by more than one write, and every row arrives in order.
+TEST_F(CsvRecorderTest, LongBacklogIsRotatedWhileItIsWritten) {
+    constexpr std::uintmax_t kRotateAbove = 8 * 1024;
+    CsvRecorderOptions options;
+    options.sleepPeriod = 20ms;
+    options.switchWait = 10ms;
+    options.rotateAbove = kRotateAbove;
+    options.pieceLimit = 2 * 1024;
+    options.clock = clock.Function();
+    CsvRecorder recorder(options);
+    // A file stands where the folder should be: the rows wait in the backlog.
+    const std::string blocked = folder / "blocked";
+    test::WriteFile(blocked, "x");
+    const std::string path = PathAtClock(blocked);
+    recorder.Start(path, true);
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        Append(recorder, chunk * 100 + 1, chunk * 100 + 100);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.ActiveRowBuffer() != 1 + chunk % 2; }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.ActiveRowBuffer() == 2; }));
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    recorder.Finish();
+    const auto files = FilesIn(blocked);
+    EXPECT_GE(files.size(), Rows(1, 300).size() / (kRotateAbove + 2 * 1024));
+    EXPECT_EQ(CheckSplitRows(files, Rows(1, 300), kRotateAbove + options.pieceLimit), "");
 }
 
 }  // namespace

@@ -48,10 +48,23 @@ TEST(RecordFilePathTest, FollowUpFileKeepsFolderAndModel) {
         {"/d/custom.csv", "/d/custom_20240305101112.csv"},
         {"/d/VT5100_123.csv", "/d/VT5100_123_20240305101112.csv"},
         {"VT5100_20240305090702.csv", "VT5100_20240305101112.csv"},
+        {"/d/VT5100_20240305090702_2.csv", "/d/VT5100_20240305101112.csv"},
+        {"/d/VT5100_20240305090702_x.csv", "/d/VT5100_20240305090702_x_20240305101112.csv"},
     };
     for (const FollowUpCase& c : cases) {
         EXPECT_EQ(FollowUpRecordFilePath(c.current, At(2024, 3, 5, 10, 11, 12)), c.next);
     }
+}
+
+TEST(RecordFilePathTest, NumberedNamesKeepThePlainNameFirst) {
+    EXPECT_EQ(NumberedRecordFilePath("/d/VT5300_20261215180001.csv", 1),
+              "/d/VT5300_20261215180001.csv");
+    EXPECT_EQ(NumberedRecordFilePath("/d/VT5300_20261215180001.csv", 2),
+              "/d/VT5300_20261215180001_2.csv");
+    EXPECT_EQ(NumberedRecordFilePath("/d/VT5300_20261215180001.csv", 12),
+              "/d/VT5300_20261215180001_12.csv");
+    EXPECT_EQ(NumberedRecordFilePath("/d/x", 3), "/d/x_3");
+    EXPECT_EQ(NumberedRecordFilePath("/d/.csv", 2), "/d/.csv_2");
 }
 
 TEST(RecordFilePathTest, DefaultDataFolderIsBesideTheProgramsFolder) {

@@ -106,6 +106,44 @@ ChildOutcome RunAsNobody(const std::function<void()>& body, std::string* why) {
     return WEXITSTATUS(status) == 0 ? ChildOutcome::Passed : ChildOutcome::Failed;
 }
 
+std::string RunInChildProcess(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return "cannot make a pipe: " + ErrnoText();
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return "cannot fork: " + ErrnoText();
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const std::string result = body();
+        size_t done = 0;
+        while (done < result.size()) {
+            const ssize_t written = write(pipeEnds[1], result.data() + done, result.size() - done);
+            if (written <= 0) {
+                _exit(1);
+            }
+            done += static_cast<size_t>(written);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result += " (the child process did not end well)";
+    }
+    return result;
+}
+
 FakeClock::FakeClock(std::chrono::system_clock::time_point start)
     : ticks_(start.time_since_epoch().count()) {}
 

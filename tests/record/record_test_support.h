@@ -45,6 +45,10 @@ enum class ChildOutcome { Passed, Failed, Unavailable };
 // the process cannot fork or change its user.
 ChildOutcome RunAsNobody(const std::function<void()>& body, std::string* why);
 
+// Runs `body` in a child process (so that limits it sets stay there) and returns what it
+// returned; a child that dies or cannot be made gives a text saying so.
+std::string RunInChildProcess(const std::function<std::string()>& body);
+
 // A clock that stands still until the test moves it.
 class FakeClock {
   public:

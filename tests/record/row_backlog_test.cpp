@@ -17,8 +17,11 @@ TEST(RowBacklogTest, KeepsEverythingWithinTheLimit) {
     backlog.Append(Line('c'), true);
     EXPECT_EQ(backlog.Trim(), 0u);
     EXPECT_EQ(backlog.Text(), Line('a') + Line('b') + Line('c'));
-    EXPECT_FALSE(backlog.UnitIsG());  // the unit of the first rows
-    backlog.Written();
+    EXPECT_FALSE(backlog.UnitIsG());          // the unit of the first rows
+    backlog.Written(Line('a').size(), true);  // the first row went in
+    EXPECT_EQ(backlog.Text(), Line('b') + Line('c'));
+    EXPECT_TRUE(backlog.UnitIsG());
+    backlog.Written(backlog.Text().size(), true);
     EXPECT_TRUE(backlog.Empty());
 }
 
