@@ -31,13 +31,18 @@ void CVelmoraDlg::RefreshValues() {
 
 void CVelmoraDlg::OnDisplayTimer() {
     RefreshValues();
-    if (chartView_ == 0) {
-        DrawWaveforms(measurements_.sampleStore);
+    if (chartView_ == ChartViewKind::Time) {
+        DrawWaveforms(measurements_.sampleStore, chartRate_);
     }
 }
 
 void CVelmoraDlg::OnRateTimer() {
     rateMeter_.Tick(link_, estimator_);
+    // Once a rate has been measured the time axis is in seconds; a second without frames
+    // does not turn it back into sample numbers.
+    if (rateMeter_.measuredRate > 0) {
+        chartRate_ = rateMeter_.measuredRate;
+    }
     SetLabelText(kCtlRate, QString::fromStdString(rateMeter_.rateText));
     SetLabelText(kCtlMissCount, QString::fromStdString(link_.missCountText));
     recorder_.SetOutputRateText(rateMeter_.rateText);
@@ -45,13 +50,13 @@ void CVelmoraDlg::OnRateTimer() {
 
 void CVelmoraDlg::OnSpectrumTimer() {
     estimator_.Estimate(measurements_.sampleStore, measurements_.record);
-    if (chartView_ == 1) {
+    // Stopped, the spectrum stays as drawn; the frequency estimate goes on.
+    if (chartView_ == ChartViewKind::Spectrum && drawing_) {
         OnRefreshChart();
     }
 }
 
 void CVelmoraDlg::OnLogFlushTimer() {
-    UpdateReadouts();
     logBox_.Flush(link_.trafficLog);
 }
 
@@ -68,6 +73,7 @@ void CVelmoraDlg::ApplyUnit() {
     if (ChartView* chart = Chart()) {
         chart->ShowUnit(unitIsG_);
     }
+    UpdateReadouts();
 }
 
 void CVelmoraDlg::OnLanguageRadio() {

@@ -195,6 +195,7 @@ void CVelmoraDlg::EnterConnectedState() {
     SetControlText(kCtlOpen, LoadString(kStrClose));
     StartTimer(kTimerDisplay);
     drawing_ = true;
+    RefreshToolbar();
     StartTimer(kTimerSpectrum);
     rateMeter_.averageRate = false;
     link_.receiveState = ReceiveState::Idle;
@@ -209,9 +210,7 @@ void CVelmoraDlg::EnterClosedState() {
     KillTimer(kTimerLogFlush);
     KillTimer(kTimerDisplay);
     KillTimer(kTimerModeDetect);
-    drawing_ = false;
-    AttachPointLabels();
-    frozenSamples_ = measurements_.sampleStore;
+    FreezeChart();
     PauseWorker();
     pollingActive_ = false;
 }

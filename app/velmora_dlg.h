@@ -12,12 +12,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/custom_messages.h"
 #include "app/ini_file.h"
+#include "app/log_box.h"
 #include "app/poll_worker.h"
 #include "app/shared_settings.h"
+#include "app/spectra_data.h"
 #include "protocol/config_commands.h"
 #include "protocol/frequency_estimator.h"
 #include "protocol/measurements.h"
@@ -26,7 +29,6 @@
 #include "protocol/receivers.h"
 #include "protocol/tx_frame.h"
 #include "record/csv_recorder.h"
-#include "serial/log_box.h"
 #include "serial/serial_port.h"
 
 class QComboBox;
@@ -117,7 +119,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     const CsvRecorder& recorder() const { return recorder_; }
     bool drawing() const { return drawing_; }
     int drawLength() const { return drawLength_; }
-    int chartView() const { return chartView_; }
+    ChartViewKind chartView() const { return chartView_; }
     const SampleStore& frozenSamples() const { return frozenSamples_; }
     FrequencyEstimator& estimator() { return estimator_; }
     const QSize& windowSize() const { return windowSize_; }
@@ -138,6 +140,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
   private:
     // Start-up, first phase (window creation) and second phase (initialisation).
     void CreateWindowPhase();
+    void IndexControls();
     void InitDialogPhase();
     void BindControls();
     void AddAboutEntry();
@@ -165,6 +168,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void FocusOpenButton();
     void LayoutControls();
     bool ShowHelpTip(QObject* watched, QEvent* event);
+    QUrl LinkAddress() const;
     void OpenLink();
     void OpenSavedPortOrScan();
     void ComposeRecordFilePath();
@@ -203,8 +207,10 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     void OnRefreshChart();
 
     // The chart.
-    void DrawWaveforms(const SampleStore& store);
+    void DrawWaveforms(const SampleStore& store, int sampleRate);
     void RedrawStoppedView();
+    void FreezeChart();
+    void RefreshToolbar();
     void OnDrawLengthSlider(int position);
     void OnViewSwitch();
     void OnChartCommand(int command);
@@ -291,6 +297,7 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     CSerialPort serialPort_;
     LogBox logBox_;
     std::array<QTimer*, kTimerCount> timers_{};
+    std::unordered_map<int, QWidget*> controls_;  // by control id; children of the window
 
     // Serial link.
     int comPort_ = 1;
@@ -304,7 +311,10 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     // Link protocol and measurements.
     ReceiveLink link_;
     Measurements measurements_;
+    // What the chart was drawn from when drawing stopped.
     SampleStore frozenSamples_;
+    SpectraSnapshot frozenSpectra_;
+    int frozenRate_ = 0;
     FrequencyEstimator estimator_;
     RateMeter rateMeter_;  // its averageRate is the Auto-output averaging flag
     ModbusReceiver modbusReceiver_{link_, measurements_.Target(), *this};
@@ -327,7 +337,8 @@ class CVelmoraDlg : public QDialog, private ReceiveEvents {
     bool unitIsG_ = true;
     bool drawing_ = false;
     int drawLength_ = 2048;
-    int chartView_ = 0;
+    ChartViewKind chartView_ = ChartViewKind::Time;
+    int chartRate_ = 0;  // the last measured rate: the time axis's seconds
     bool initDone_ = false;
     QSize windowSize_;
     QSize clientSize_;  // at start-up: every layout scales from it

@@ -50,14 +50,16 @@ QStringList RunTimeTexts(int id) {
             return {"1000"};
         case kCtlMissCount:
             return {"99999"};
+        // The widest each shows: a four-digit frequency, a negative value in m/s2 (16 g
+        // each way at most), a difference as wide.
         case kCtlReadout1:
-            return {"xPos:10.235s", "xPos:99.609HZ"};
+            return {"xPos:10.235s", "xPos:1000.000Hz"};
         case kCtlReadout2:
-            return {"yPos:-0.250g"};
+            return {"yPos:-0.250g", "yPos:-156.906m/s2"};
         case kCtlReadout3:
-            return {"xDiff:9.995s", "xDiff:99.609HZ"};
+            return {"xDiff:9.995s", "xDiff:-999.999Hz"};
         case kCtlReadout4:
-            return {"yDiff:1.250g"};
+            return {"yDiff:1.250g", "yDiff:313.812m/s2"};
         default:
             return {};
     }
