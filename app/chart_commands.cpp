@@ -43,4 +43,30 @@ int ToolbarTipId(int command, const ChartFlags& flags) {
     }
 }
 
+ButtonState ToolbarButtonState(int command, const ChartFlags& flags, bool drawing) {
+    auto pressedWhen = [](bool on) { return on ? ButtonState::On : ButtonState::Off; };
+    switch (command) {
+        case kCmdStartDrawing:
+            return pressedWhen(drawing);
+        case kCmdStopDrawing:
+            return pressedWhen(!drawing);
+        case kCmdCrossHair:
+            return pressedWhen(!flags.crossHairOff);
+        case kCmdXRuler:
+            return pressedWhen(!flags.xRulerOff);
+        case kCmdYRuler:
+            return pressedWhen(!flags.yRulerOff);
+        case kCmdBottomAxis:
+            return pressedWhen(flags.bottomAxisShown);
+        case kCmdLeftAxis:
+            return pressedWhen(flags.leftAxisShown);
+        case kCmdSeriesX:
+        case kCmdSeriesY:
+        case kCmdSeriesZ:
+            return pressedWhen(flags.showAxis[command - kCmdSeriesX]);
+        default:
+            return ButtonState::Command;
+    }
+}
+
 }  // namespace velmora

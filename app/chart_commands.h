@@ -34,4 +34,8 @@ int DrawLengthFromSlider(int position);
 // The string id of a button's tip in the chart's present state; 0 for an unknown command.
 int ToolbarTipId(int command, const ChartFlags& flags);
 
+// Whether a button is a switch and pressed: Start drawing while drawing, Stop drawing while
+// stopped, the cross-hair and rulers while shown, the axes and series while shown.
+ButtonState ToolbarButtonState(int command, const ChartFlags& flags, bool drawing);
+
 }  // namespace velmora

@@ -1,20 +1,36 @@
 // The chart as the controller drives it: waveforms and spectra on the timers, the view
 // switch, the draw length, the tool bar's commands, the cursor readouts and the picture.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QSlider>
+#include <iterator>
 
 #include "app/chart_commands.h"
 #include "app/control_ids.h"
+#include "app/spectra_data.h"
 #include "app/string_table.h"
 #include "app/velmora_dlg.h"
 #include "app/window_views.h"
 
 namespace velmora {
+namespace {
+
+constexpr int kReadouts[] = {kCtlReadout1, kCtlReadout2, kCtlReadout3, kCtlReadout4};
+
+}  // namespace
 
 void CVelmoraDlg::SetUpChart() {
     if (ChartView* chart = Chart()) {
         chart->SetUpChart(unitIsG_);
+        // The readouts follow the cross-hair and the rulers as they move, also while the
+        // port is closed.
+        chart->SetCursorsMovedHandler([this] {
+            if (!closing_) {
+                UpdateReadouts();
+            }
+        });
     }
 }
 
@@ -32,7 +48,18 @@ void CVelmoraDlg::CreateToolbarHost() {
         [this](int command) {
             const ChartView* chart = Chart();
             return chart != nullptr ? LoadString(ToolbarTipId(command, chart->Flags())) : QString();
+        },
+        [this](int command) {
+            const ChartView* chart = Chart();
+            return chart != nullptr ? ToolbarButtonState(command, chart->Flags(), drawing_)
+                                    : ButtonState::Command;
         });
+}
+
+void CVelmoraDlg::RefreshToolbar() {
+    if (ToolbarView* toolbar = Toolbar()) {
+        toolbar->RefreshButtons();
+    }
 }
 
 // One face for the four readouts.
@@ -42,52 +69,63 @@ void CVelmoraDlg::CreateColoursAndFonts() {
     readoutFont.setWeight(QFont::Medium);
     readoutFont.setFixedPitch(true);
     readoutFont.setStyleHint(QFont::TypeWriter);
-    for (int id : {kCtlReadout1, kCtlReadout2, kCtlReadout3, kCtlReadout4}) {
+    for (int id : kReadouts) {
         if (QWidget* readout = Control(id)) {
             readout->setFont(readoutFont);
         }
     }
 }
 
-void CVelmoraDlg::DrawWaveforms(const SampleStore& store) {
+void CVelmoraDlg::DrawWaveforms(const SampleStore& store, int sampleRate) {
     if (ChartView* chart = Chart()) {
-        chart->DrawWaveforms(store, drawLength_, session_.measurements().record);
+        chart->DrawWaveforms(store, drawLength_, sampleRate, session_.measurements().record);
     }
 }
 
 // The RefreshChart message: the spectra of the shown axes.
 void CVelmoraDlg::OnRefreshChart() {
     if (ChartView* chart = Chart()) {
-        chart->DrawSpectra(session_.channel().estimator(), session_.measurements().record);
+        chart->DrawSpectra(SpectraOf(session_.channel().estimator()), session_.measurements().record);
     }
 }
 
+// While drawing is stopped the chart shows what it showed at the stop: a redraw (another
+// view, a series shown again, another draw length) takes the data kept then, and its
+// points can be labelled as before.
 void CVelmoraDlg::RedrawStoppedView() {
-    if (chartView_ == 1) {
-        OnRefreshChart();
-    } else {
-        DrawWaveforms(frozenSamples_);
+    ChartView* chart = Chart();
+    if (chart == nullptr) {
+        return;
     }
+    if (chartView_ == ChartViewKind::Spectrum) {
+        chart->DrawSpectra(frozenSpectra_.Data(), session_.measurements().record);
+    } else {
+        DrawWaveforms(frozenSamples_, frozenRate_);
+    }
+    AttachPointLabels();
 }
 
 void CVelmoraDlg::OnDrawLengthSlider(int position) {
     drawLength_ = DrawLengthFromSlider(position);
+    if (initDone_ && !closing_ && !drawing_ && chartView_ == ChartViewKind::Time) {
+        RedrawStoppedView();
+    }
 }
 
 void CVelmoraDlg::OnViewSwitch() {
     ChartView* chart = Chart();
-    const ViewSwitchView* viewSwitch = ViewSwitch();
+    ViewSwitchView* viewSwitch = ViewSwitch();
     if (closing_ || chart == nullptr || viewSwitch == nullptr) {
         return;
     }
     const ChartRefreshBatch batch(chart);
     chartView_ = viewSwitch->HoverHalf();
-    ViewSwitch()->ShowView(chartView_);
+    viewSwitch->ShowView(chartView_);
+    chart->ShowView(chartView_);
     if (!drawing_) {
         RedrawStoppedView();
     }
     RefreshValues();
-    chart->ShowBottomTitle(chartView_ == 1);
 }
 
 void CVelmoraDlg::OnChartCommand(int command) {
@@ -108,7 +146,7 @@ void CVelmoraDlg::OnChartCommand(int command) {
         case kCmdCrossHair:
             chart->ToggleCrossHair();
             if (chart->Flags().crossHairOff) {
-                for (int id : {kCtlReadout1, kCtlReadout2, kCtlReadout3, kCtlReadout4}) {
+                for (int id : kReadouts) {
                     SetLabelText(id, QString());
                 }
             }
@@ -136,9 +174,7 @@ void CVelmoraDlg::OnChartCommand(int command) {
         default:
             return;
     }
-    if (ToolbarView* toolbar = Toolbar()) {
-        toolbar->RefreshTips();
-    }
+    RefreshToolbar();
 }
 
 void CVelmoraDlg::OnStartDrawing() {
@@ -148,11 +184,24 @@ void CVelmoraDlg::OnStartDrawing() {
 }
 
 void CVelmoraDlg::OnStopDrawing() {
-    drawing_ = false;
     KillTimer(kTimerDisplay);
     KillTimer(kTimerModeDetect);
+    FreezeChart();
+}
+
+// Drawing stops (Stop drawing, the port closing): the chart keeps what it shows, and the
+// data it was drawn from is kept for the redraws while stopped. Stopping again keeps the
+// data of the first stop, which is what the chart shows.
+void CVelmoraDlg::FreezeChart() {
+    const bool wasDrawing = drawing_;
+    drawing_ = false;
     AttachPointLabels();
-    frozenSamples_ = session_.measurements().sampleStore;
+    if (wasDrawing) {
+        frozenSamples_ = session_.measurements().sampleStore;
+        frozenSpectra_.Take(session_.channel().estimator());
+        frozenRate_ = chartRate_;
+    }
+    RefreshToolbar();
 }
 
 void CVelmoraDlg::AttachPointLabels() {
@@ -178,21 +227,32 @@ void CVelmoraDlg::ToggleSeries(int axis) {
 }
 
 void CVelmoraDlg::UpdateReadouts() {
-    const ChartView* chart = Chart();
+    ChartView* chart = Chart();
     if (chart == nullptr || chart->Flags().crossHairOff) {
         return;
     }
-    const auto texts =
-        Chart()->ReadoutTexts(chartView_ == 1, static_cast<unsigned>(measuredRate()));
-    const int ids[4] = {kCtlReadout1, kCtlReadout2, kCtlReadout3, kCtlReadout4};
-    for (int i = 0; i < 4; ++i) {
-        SetLabelText(ids[i], texts[i]);
+    const std::array<QString, 4> texts = chart->ReadoutTexts(unitIsG_);
+    for (size_t i = 0; i < std::size(kReadouts); ++i) {
+        SetLabelText(kReadouts[i], texts[i]);
     }
 }
 
+// The window says where the picture went, or why it is not there.
 void CVelmoraDlg::ExportPicture() {
-    if (ChartView* chart = Chart()) {
-        chart->ExportPicture(options_.pictureDir, modelName_);
+    ChartView* chart = Chart();
+    if (chart == nullptr) {
+        return;
+    }
+    const PictureResult result = chart->ExportPicture(options_.pictureDir, modelName_);
+    const QString caption = QStringLiteral("Message");
+    if (result.error.isEmpty()) {
+        PostMessageBox(QCoreApplication::translate("Velmora", "Picture saved: %1")
+                           .arg(QDir::toNativeSeparators(result.path)),
+                       caption, QMessageBox::Information);
+    } else {
+        PostMessageBox(QCoreApplication::translate("Velmora", "The picture could not be saved: %1")
+                           .arg(result.error),
+                       caption, QMessageBox::Warning);
     }
 }
 

@@ -32,28 +32,33 @@ void CVelmoraDlg::RefreshValues() {
 
 void CVelmoraDlg::OnDisplayTimer() {
     RefreshValues();
-    if (chartView_ == 0) {
-        DrawWaveforms(session_.measurements().sampleStore);
+    if (chartView_ == ChartViewKind::Time) {
+        DrawWaveforms(session_.measurements().sampleStore, chartRate_);
     }
 }
 
 void CVelmoraDlg::OnRateTimer() {
     session_.TickRate();
-    const std::string& rateText = session_.channel().rateMeter().rateText;
-    SetLabelText(kCtlRate, QString::fromStdString(rateText));
+    const RateMeter& rateMeter = session_.channel().rateMeter();
+    // Once a rate has been measured the time axis is in seconds; a second without frames
+    // does not turn it back into sample numbers.
+    if (rateMeter.measuredRate > 0) {
+        chartRate_ = rateMeter.measuredRate;
+    }
+    SetLabelText(kCtlRate, QString::fromStdString(rateMeter.rateText));
     SetLabelText(kCtlMissCount, QString::fromStdString(session_.link().missCountText));
-    recorder_.SetOutputRateText(rateText);
+    recorder_.SetOutputRateText(rateMeter.rateText);
 }
 
 void CVelmoraDlg::OnSpectrumTimer() {
     session_.EstimateSpectrum();
-    if (chartView_ == 1) {
+    // Stopped, the spectrum stays as drawn; the frequency estimate goes on.
+    if (chartView_ == ChartViewKind::Spectrum && drawing_) {
         OnRefreshChart();
     }
 }
 
 void CVelmoraDlg::OnLogFlushTimer() {
-    UpdateReadouts();
     logBox_.Flush(session_.link().trafficLog);
 }
 
@@ -70,6 +75,7 @@ void CVelmoraDlg::ApplyUnit() {
     if (ChartView* chart = Chart()) {
         chart->ShowUnit(unitIsG_);
     }
+    UpdateReadouts();
 }
 
 void CVelmoraDlg::OnLanguageRadio() {

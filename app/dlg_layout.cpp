@@ -83,15 +83,10 @@ void CVelmoraDlg::CaptureSizes() {
         screenSize_ = screen->size();
     }
     startRects_.clear();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        bool isControl = false;
-        const int id = child->objectName().mid(3).toInt(&isControl);
-        if (!child->objectName().startsWith(QLatin1String("ctl")) || !isControl) {
-            continue;
-        }
+    for (const auto& [id, control] : controls_) {
         // A drop-down keeps the height of its box, as list boxes do on every desktop.
-        const bool keepsHeight = KeepsTemplateHeight(id) || qobject_cast<QComboBox*>(child);
-        startRects_.push_back({child, child->geometry(), keepsHeight});
+        const bool keepsHeight = KeepsTemplateHeight(id) || qobject_cast<QComboBox*>(control);
+        startRects_.push_back({control, control->geometry(), keepsHeight});
     }
 }
 
@@ -233,8 +228,9 @@ void CVelmoraDlg::paintEvent(QPaintEvent*) {
     }
 }
 
+// The hand says the mark can be clicked: only when it opens something.
 void CVelmoraDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (StrictlyInside(logoRect_, event->position().toPoint())) {
+    if (StrictlyInside(logoRect_, event->position().toPoint()) && !LinkAddress().isEmpty()) {
         setCursor(Qt::PointingHandCursor);
     } else {
         unsetCursor();
@@ -251,12 +247,21 @@ void CVelmoraDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The address in setting LINK comes from a file anyone may edit: only a web address is
-// handed to the desktop, never a local file or another program's scheme.
-void CVelmoraDlg::OpenLink() {
+// handed to the desktop, never a local file or another program's scheme. Empty when
+// there is none.
+QUrl CVelmoraDlg::LinkAddress() const {
     const QUrl url(ReadTextSetting(settings_, kLinkSetting).trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return {};
+    }
+    return url;
+}
+
+void CVelmoraDlg::OpenLink() {
+    const QUrl url = LinkAddress();
+    if (url.isEmpty()) {
         return;
     }
     if (options_.openUrl) {

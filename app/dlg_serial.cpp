@@ -196,6 +196,7 @@ void CVelmoraDlg::EnterConnectedState() {
     SetControlText(kCtlOpen, LoadString(kStrClose));
     StartTimer(kTimerDisplay);
     drawing_ = true;
+    RefreshToolbar();
     StartTimer(kTimerSpectrum);
     session_.StartDetection();
     StartTimer(kTimerLogFlush);
@@ -207,9 +208,7 @@ void CVelmoraDlg::EnterClosedState() {
     SetControlText(kCtlOpen, LoadString(kStrOpen));
     KillTimer(kTimerLogFlush);
     KillTimer(kTimerDisplay);
-    drawing_ = false;
-    AttachPointLabels();
-    frozenSamples_ = session_.measurements().sampleStore;
+    FreezeChart();
 }
 
 bool CVelmoraDlg::ScanPorts() {

@@ -33,6 +33,7 @@ CVelmoraDlg::CVelmoraDlg(DlgOptions options, QWidget* parent)
     if (options_.createControls) {
         options_.createControls(this, languageIndex_);
     }
+    IndexControls();
     InitDialogPhase();
 }
 
@@ -222,7 +223,7 @@ void CVelmoraDlg::StartRateTimer() {
 }
 
 void CVelmoraDlg::LimitTrafficBox() {
-    if (auto* box = qobject_cast<TrafficView*>(Control(kCtlTrafficBox))) {
+    if (auto* box = dynamic_cast<TrafficBoxView*>(Control(kCtlTrafficBox))) {
         logBox_.Attach(box);
     }
 }
@@ -337,8 +338,23 @@ void CVelmoraDlg::OnTimer(int id) {
     }
 }
 
+// Every control is named "ctl<id>" by whoever made it; the table is built once, after
+// they are all there, so that a lookup on every timer tick searches nothing.
+void CVelmoraDlg::IndexControls() {
+    controls_.clear();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = child->objectName();
+        bool isNumber = false;
+        const int id = name.mid(3).toInt(&isNumber);
+        if (name.startsWith(QLatin1String("ctl")) && isNumber) {
+            controls_.emplace(id, child);
+        }
+    }
+}
+
 QWidget* CVelmoraDlg::Control(int id) const {
-    return findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+    const auto found = controls_.find(id);
+    return found != controls_.end() ? found->second : nullptr;
 }
 
 ValueListView* CVelmoraDlg::ValueList() const {

@@ -13,13 +13,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/ini_file.h"
+#include "app/log_box.h"
 #include "app/poll_worker.h"
+#include "app/spectra_data.h"
 #include "app/window_timers.h"
 #include "record/csv_recorder.h"
-#include "serial/log_box.h"
 #include "serial/sensor_session.h"
 #include "serial/serial_port.h"
 
@@ -113,7 +115,7 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     const CsvRecorder& recorder() const { return recorder_; }
     bool drawing() const { return drawing_; }
     int drawLength() const { return drawLength_; }
-    int chartView() const { return chartView_; }
+    ChartViewKind chartView() const { return chartView_; }
     const SampleStore& frozenSamples() const { return frozenSamples_; }
     FrequencyEstimator& estimator() { return session_.channel().estimator(); }
     const QSize& windowSize() const { return windowSize_; }
@@ -134,6 +136,7 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
   private:
     // Start-up, first phase (window creation) and second phase (initialisation).
     void CreateWindowPhase();
+    void IndexControls();
     void InitDialogPhase();
     void BindControls();
     void AddAboutEntry();
@@ -161,6 +164,7 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     void FocusOpenButton();
     void LayoutControls();
     bool ShowHelpTip(QObject* watched, QEvent* event);
+    QUrl LinkAddress() const;
     void OpenLink();
     void OpenSavedPortOrScan();
     void ComposeRecordFilePath();
@@ -193,8 +197,10 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     void OnRefreshChart();
 
     // The chart.
-    void DrawWaveforms(const SampleStore& store);
+    void DrawWaveforms(const SampleStore& store, int sampleRate);
     void RedrawStoppedView();
+    void FreezeChart();
+    void RefreshToolbar();
     void OnDrawLengthSlider(int position);
     void OnViewSwitch();
     void OnChartCommand(int command);
@@ -283,6 +289,7 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     // The session's timers that the window's table has no id for.
     QTimer* reopenTimer_ = nullptr;
     QTimer* acknowledgementTimer_ = nullptr;
+    std::unordered_map<int, QWidget*> controls_;  // by control id; children of the window
 
     // Serial link.
     int comPort_ = 1;
@@ -296,7 +303,10 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     // The sensor on the line; the port outlives it.
     CSerialPort serialPort_;
     SensorSession session_{serialPort_, *this, *this};
+    // What the chart was drawn from when drawing stopped.
     SampleStore frozenSamples_;
+    SpectraSnapshot frozenSpectra_;
+    int frozenRate_ = 0;
 
     // Device and protocol selection.
     QString modelName_ = QStringLiteral("VT5100");
@@ -312,7 +322,8 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     bool unitIsG_ = true;
     bool drawing_ = false;
     int drawLength_ = 2048;
-    int chartView_ = 0;
+    ChartViewKind chartView_ = ChartViewKind::Time;
+    int chartRate_ = 0;  // the last measured rate: the time axis's seconds
     bool initDone_ = false;
     QSize windowSize_;
     QSize clientSize_;  // at start-up: every layout scales from it

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string_view>
 
 class QPainter;
 class QSize;
@@ -11,7 +12,6 @@ namespace velmora {
 
 class Measurements;
 class SampleStore;
-class FrequencyEstimator;
 struct MeasurementRecord;
 
 // The value list as the controller drives it. The widget that shows it lives with the
@@ -31,6 +31,9 @@ class ValueListView {
     virtual void FitColumns() = 0;
 };
 
+// The chart's two views, as the halves of the view switch name them.
+enum class ChartViewKind { Time, Spectrum };
+
 // The chart's switches, as the tool bar toggles them and its tips tell.
 struct ChartFlags {
     std::array<bool, 3> showAxis{true, true, true};  // X, Y, Z series drawn
@@ -39,6 +42,19 @@ struct ChartFlags {
     bool yRulerOff = true;  // the vertical ruler (an x position)
     bool leftAxisShown = true;
     bool bottomAxisShown = true;
+};
+
+// Spectra as the chart draws them: `count` bins of each axis over their frequencies.
+struct SpectraData {
+    const double* frequencies = nullptr;
+    std::array<const double*, 3> magnitudes{};
+    int count = 0;
+};
+
+// Where a picture went: its absolute path, or why it could not be written.
+struct PictureResult {
+    QString path;
+    QString error;  // empty when the picture was written
 };
 
 // The chart: waveforms or spectra of the three axes, cursors, rulers, point labels and
@@ -50,8 +66,9 @@ class ChartView {
     virtual void SetUpChart(bool unitIsG) = 0;
     virtual void ShowUnit(bool unitIsG) = 0;
     virtual QString LeftAxisTitle() const = 0;
-    // "Count" in the time view, "Frequecy (HZ)" in the spectrum view.
-    virtual void ShowBottomTitle(bool spectrumView) = 0;
+    // The view whose data comes next: its bottom axis title, and the cross-hair and ruler
+    // positions it had (each view keeps its own).
+    virtual void ShowView(ChartViewKind view) = 0;
     virtual QString BottomAxisTitle() const = 0;
 
     // Refreshes asked for between a suspend and its resume are drawn once, at the last
@@ -59,11 +76,13 @@ class ChartView {
     virtual void SuspendRefresh() = 0;
     virtual void ResumeRefresh() = 0;
 
-    // Replace every series by the shown axes' newest `drawLength` samples, or by their
-    // spectra; the drawn extremes go into the record's max and min fields.
-    virtual void DrawWaveforms(const SampleStore& store, int drawLength,
+    // Replace every series by the shown axes' newest `drawLength` samples (only those
+    // received: the newest stays at the right end), over seconds at `sampleRate` or over
+    // sample numbers while it is 0; or by the spectra. The drawn extremes go into the
+    // record's max and min fields.
+    virtual void DrawWaveforms(const SampleStore& store, int drawLength, int sampleRate,
                                MeasurementRecord& record) = 0;
-    virtual void DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) = 0;
+    virtual void DrawSpectra(const SpectraData& spectra, MeasurementRecord& record) = 0;
 
     virtual const ChartFlags& Flags() const = 0;
     // The axis has been drawn at least once.
@@ -82,12 +101,15 @@ class ChartView {
     virtual void ToggleLeftAxis() = 0;
     virtual void ShowMousePointer() = 0;
 
-    // The four readout texts from the cursors' current positions.
-    virtual std::array<QString, 4> ReadoutTexts(bool spectrumView, unsigned measuredRate) = 0;
+    // Called whenever the cross-hair or a ruler has moved, or their positions have taken
+    // another meaning (a view switch, a new rate behind the time axis).
+    virtual void SetCursorsMovedHandler(std::function<void()> handler) = 0;
+    // The four readout texts from the cursors' current positions, values in the unit.
+    virtual std::array<QString, 4> ReadoutTexts(bool unitIsG) = 0;
 
-    // Saves an 800 x 360 picture of the chart without cursors into `folder`, named after the
-    // model and the local time; the path written, or empty when it could not be written.
-    virtual QString ExportPicture(const QString& folder, const QString& modelName) = 0;
+    // Saves an 800 x 360 picture of the chart without cursors into `folder` (created when
+    // missing), named after the model and the local time, never over an existing file.
+    virtual PictureResult ExportPicture(const QString& folder, const QString& modelName) = 0;
 };
 
 // Suspends a chart's refreshing for a scope: what is asked for meanwhile is drawn once.
@@ -110,16 +132,24 @@ class ChartRefreshBatch {
     ChartView* chart_;
 };
 
+// How a tool bar button shows the state behind it.
+enum class ButtonState {
+    Command,  // a plain command
+    Off,      // a switch, not pressed
+    On,       // a switch, pressed
+};
+
 // The chart tool bar: twelve command buttons with tips that follow the chart's state.
 class ToolbarView {
   public:
     virtual ~ToolbarView() = default;
-    // `onCommand` gets each pressed button's command id; `tipOf` gives a button's tip at
-    // the moment it is shown.
+    // `onCommand` gets each pressed button's command id; `tipOf` gives a button's tip and
+    // `stateOf` its state at the moment they are shown.
     virtual void SetUpToolbar(std::function<void(int command)> onCommand,
-                              std::function<QString(int command)> tipOf) = 0;
-    // Renews every tip and accessible name after a state change.
-    virtual void RefreshTips() = 0;
+                              std::function<QString(int command)> tipOf,
+                              std::function<ButtonState(int command)> stateOf) = 0;
+    // Renews every tip, accessible name and pressed state after a state change.
+    virtual void RefreshButtons() = 0;
     // After each layout: the host grows to show every button.
     virtual void FitButtons() = 0;
 };
@@ -130,9 +160,17 @@ class ViewSwitchView {
     virtual ~ViewSwitchView() = default;
     // The pictures of the language (0 Chinese), made at the switch's size.
     virtual void SetUpImages(int languageIndex) = 0;
-    // The half under the mouse: 0 the time tab, 1 the frequency tab.
-    virtual int HoverHalf() const = 0;
-    virtual void ShowView(int chartView) = 0;
+    // The view of the half under the mouse: the time tab on the left.
+    virtual ChartViewKind HoverHalf() const = 0;
+    virtual void ShowView(ChartViewKind view) = 0;
+};
+
+// The traffic box ("Raw data"): the text the log box keeps, as it grows or starts over.
+class TrafficBoxView {
+  public:
+    virtual ~TrafficBoxView() = default;
+    virtual void AppendText(std::string_view text) = 0;
+    virtual void SetText(std::string_view text) = 0;
 };
 
 // The window's background picture: the banner, the panels with their captions and help

@@ -31,10 +31,11 @@ start_sensor() {
   for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
 }
 
-# build_floor: builds qtfloor (../shared/tools, the platform's floor) into build/qtfloor
-# when it is not there; sets $floor_program.
+# build_floor: builds qtfloor (../shared/tools, the platform's floor; VELMORA_QTFLOOR_SRC
+# names another place, as from a second worktree) into build/qtfloor when it is not there;
+# sets $floor_program.
 build_floor() {
-  local src="$root/../shared/tools/qtfloor" build="$root/build/qtfloor"
+  local src="${VELMORA_QTFLOOR_SRC:-$root/../shared/tools/qtfloor}" build="$root/build/qtfloor"
   if [[ ! -x "$build/qtfloor" ]]; then
     [[ -d $src ]] || { echo "$(basename "$0"): no qtfloor at $src" >&2; exit 1; }
     cmake -S "$src" -B "$build" -G Ninja >/dev/null

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/bitmap_ids.h"
+#include "app/spectra_data.h"
 #include "protocol/frequency_estimator.h"
 #include "protocol/measurement_record.h"
 #include "protocol/sample_store.h"
@@ -33,14 +34,15 @@ void PrepareChart(CChartCtrl& chart) {
     chart.show();
 }
 
-// Three series of 2048 points replaced and drawn once, as on every display tick.
+// Three series of 2048 points over seconds at 1000 Hz replaced and drawn once, as on every
+// display tick.
 void BM_DrawWaveforms(benchmark::State& state) {
     CChartCtrl chart;
     PrepareChart(chart);
     const SampleStore store = ThreeSines();
     MeasurementRecord record;
     for (auto _ : state) {
-        chart.DrawWaveforms(store, SampleStore::kHistory, record);
+        chart.DrawWaveforms(store, SampleStore::kHistory, 1000, record);
     }
     state.SetItemsProcessed(state.iterations() * 3 * SampleStore::kHistory);
 }
@@ -56,7 +58,7 @@ void BM_DrawSpectra(benchmark::State& state) {
     MeasurementRecord record;
     spectra.Estimate(store, record);
     for (auto _ : state) {
-        chart.DrawSpectra(spectra, record);
+        chart.DrawSpectra(SpectraOf(spectra), record);
     }
 }
 BENCHMARK(BM_DrawSpectra)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,8 @@ class SampleStore {
         return samples_[axis].data() + writeCursor_ + kHistory - count;
     }
     int writeCursor() const { return writeCursor_; }
+    // How many of the 2048 places hold a received sample (the rest are zeros never sent).
+    int Filled() const { return filled_; }
     const std::array<double, 2 * kHistory>& Axis(int axis) const { return samples_[axis]; }
     // Sample numbers 0 to 2047: the x values of the waveform.
     const std::array<double, kHistory>& xValues() const { return xValues_; }
@@ -28,6 +30,7 @@ class SampleStore {
     std::array<std::array<double, 2 * kHistory>, 3> samples_{};
     std::array<double, kHistory> xValues_{};
     int writeCursor_ = 0;
+    int filled_ = 0;
 };
 
 }  // namespace velmora

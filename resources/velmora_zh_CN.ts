@@ -16,8 +16,8 @@
         <translation>打开</translation>
     </message>
     <message>
-        <source>Answer output：</source>
-        <translation>问答输出：</translation>
+        <source>Answer-output:</source>
+        <translation>问答输出:</translation>
     </message>
     <message>
         <source>0</source>
@@ -28,8 +28,8 @@
         <translation>Hz</translation>
     </message>
     <message>
-        <source>Miscount   ：</source>
-        <translation>出错数：</translation>
+        <source>Miscount:</source>
+        <translation>出错数:</translation>
     </message>
     <message>
         <source>Addr:</source>
@@ -334,6 +334,18 @@
     <message>
         <source>Frequency domain</source>
         <translation>频域</translation>
+    </message>
+    <message>
+        <source>Picture saved: %1</source>
+        <translation>图片已保存：%1</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved: %1</source>
+        <translation>图片未能保存：%1</translation>
+    </message>
+    <message>
+        <source>no free file name in this second</source>
+        <translation>这一秒内已无可用的文件名</translation>
     </message>
 </context>
 </TS>

@@ -63,8 +63,8 @@ void CBmpButton::SetUpImages(int languageIndex) {
     update();
 }
 
-void CBmpButton::ShowView(int chartView) {
-    chartView_ = chartView == 1 ? 1 : 0;
+void CBmpButton::ShowView(ChartViewKind view) {
+    chartView_ = view == ChartViewKind::Spectrum ? 1 : 0;
     update();
 }
 

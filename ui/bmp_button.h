@@ -17,8 +17,10 @@ class CBmpButton : public QAbstractButton, public ViewSwitchView {
     explicit CBmpButton(QWidget* parent = nullptr);
 
     void SetUpImages(int languageIndex) override;
-    int HoverHalf() const override { return hoverHalf_; }
-    void ShowView(int chartView) override;
+    ChartViewKind HoverHalf() const override {
+        return hoverHalf_ == 1 ? ChartViewKind::Spectrum : ChartViewKind::Time;
+    }
+    void ShowView(ChartViewKind view) override;
 
     bool hovering() const { return hovering_; }
     int chartView() const { return chartView_; }
@@ -42,7 +44,7 @@ class CBmpButton : public QAbstractButton, public ViewSwitchView {
     bool hovering_ = false;
     bool mousePressed_ = false;  // the coming click comes from the mouse
     int hoverHalf_ = 0;
-    int chartView_ = 0;
+    int chartView_ = 0;  // the tab shown chosen: 0 time, 1 frequency
     std::array<int, 4> imageIds_;
     QImage viewImages_[2];  // time tab chosen, frequency tab chosen
     QImage hoverMarks_[2];  // left half, right half

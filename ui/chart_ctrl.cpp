@@ -1,7 +1,6 @@
 #include "chart_ctrl.h"
 
 #include <qdrawutil.h>
-#include <QDir>
 #include <QPainter>
 #include <algorithm>
 #include <ctime>
@@ -9,8 +8,8 @@
 #include "protocol/frequency_estimator.h"
 #include "protocol/measurement_record.h"
 #include "protocol/sample_store.h"
-#include "ui/chart_model.h"
 #include "ui/line_series.h"
+#include "ui/picture_file.h"
 #include "ui/value_list_model.h"
 
 namespace velmora {
@@ -51,6 +50,11 @@ void StyleBorderAxis(QCPAxis* axis) {
     axis->setTicks(false);
     axis->setTickLabels(false);
     axis->grid()->setVisible(false);
+}
+
+// A third of the way into a range: where a ruler appears.
+double AThirdIn(const QCPRange& range) {
+    return range.lower + range.size() / 3.0;
 }
 
 // The smallest and largest y of the points just drawn, into the record and into the range
@@ -109,7 +113,7 @@ void CChartCtrl::SetUpChart(bool unitIsG) {
     setBackground(Qt::white);
     axisRect()->setBackground(Qt::white);
     yAxis->setLabel(QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG)));
-    xAxis->setLabel(QStringLiteral("Count"));
+    ShowBottomTitle();
     legend->setVisible(false);
     Refresh();
     ResumeRefresh();
@@ -124,9 +128,28 @@ QString CChartCtrl::LeftAxisTitle() const {
     return yAxis->label();
 }
 
-void CChartCtrl::ShowBottomTitle(bool spectrumView) {
-    xAxis->setLabel(spectrumView ? QStringLiteral("Frequecy (HZ)") : QStringLiteral("Count"));
+KeyUnit CChartCtrl::keyUnit() const {
+    if (view_ == ChartViewKind::Spectrum) {
+        return KeyUnit::Hertz;
+    }
+    return timeRate_ > 0 ? KeyUnit::Seconds : KeyUnit::Count;
+}
+
+void CChartCtrl::ShowBottomTitle() {
+    xAxis->setLabel(QString::fromStdString(velmora::BottomAxisTitle(keyUnit())));
+}
+
+// A time position means nothing in the spectrum view and the other way round: each view
+// keeps where its cross-hair and rulers stood.
+void CChartCtrl::ShowView(ChartViewKind view) {
+    if (view != view_) {
+        ShownPlaces() = CurrentPlaces();
+        view_ = view;
+        ApplyPlaces(ShownPlaces());
+    }
+    ShowBottomTitle();
     Refresh();
+    NotifyCursorsMoved();
 }
 
 QString CChartCtrl::BottomAxisTitle() const {
@@ -194,22 +217,25 @@ QCPGraph* CChartCtrl::HeldSeries(int axis) const {
     return nullptr;
 }
 
-void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength,
+void CChartCtrl::DrawWaveforms(const SampleStore& store, int drawLength, int sampleRate,
                                MeasurementRecord& record) {
     const int count = std::clamp(drawLength, 0, SampleStore::kHistory);
+    UseTimeRate(sampleRate);
+    // Places never filled hold no sample: they stay empty at the left.
+    const int first = count - std::min(count, store.Filled());
+    const double* keys = timeRate_ > 0 ? timeKeys_.data() : store.xValues().data();
     DrawSeries(
-        store.xValues().data(), count, [&](int axis) { return store.Newest(axis, count); }, record,
-        false);
+        keys, first, count, [&](int axis) { return store.Newest(axis, count); }, record, false);
 }
 
-void CChartCtrl::DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) {
-    const int count = std::clamp(spectra.fftLength() / 2, 0, FrequencyEstimator::kAxisBins);
+void CChartCtrl::DrawSpectra(const SpectraData& spectra, MeasurementRecord& record) {
+    const int count = std::clamp(spectra.count, 0, FrequencyEstimator::kAxisBins);
     DrawSeries(
-        spectra.freqAxis().data(), count, [&](int axis) { return spectra.spectrum(axis).data(); },
-        record, true);
+        spectra.frequencies, 0, count, [&](int axis) { return spectra.magnitudes[axis]; }, record,
+        true);
 }
 
-void CChartCtrl::DrawSeries(const double* x, int count,
+void CChartCtrl::DrawSeries(const double* x, int first, int count,
                             const std::function<const double*(int axis)>& valuesOf,
                             MeasurementRecord& record, bool zeroMinimum) {
     SuspendRefresh();
@@ -221,27 +247,29 @@ void CChartCtrl::DrawSeries(const double* x, int count,
     } else {
         RemoveAllSeries();
     }
-    QVector<QCPGraphData> points(count);
+    const int drawn = count - first;
+    QVector<QCPGraphData> points(drawn);
     QCPRange values;
-    bool first = true;
+    bool noValuesYet = true;
     for (int axis = 0; axis < 3; ++axis) {
         if (!flags_.showAxis[axis]) {
             continue;
         }
         const double* y = valuesOf(axis);
-        for (int i = 0; i < count; ++i) {
-            points[i] = QCPGraphData(x[i], y[i]);
+        for (int i = first; i < count; ++i) {
+            points[i - first] = QCPGraphData(x[i], y[i]);
         }
         QCPGraph* series = keepSeries ? HeldSeries(axis) : NewSeries(axis);
         series->data()->set(points, true);
-        StoreExtremes(y, count, record, axis, values, first);
-        if (zeroMinimum && count > 0) {
+        StoreExtremes(y + first, drawn, record, axis, values, noValuesYet);
+        if (zeroMinimum && drawn > 0) {
             record.min[axis] = 0;
         }
     }
-    if (!first) {
-        FitRange(QCPRange(x[0], x[count - 1]), values);
+    if (count > 0) {
+        FitRange(QCPRange(x[0], x[count - 1]), noValuesYet ? nullptr : &values);
     }
+    PlaceRulersInSight();
     Refresh();
     ResumeRefresh();
 }
@@ -254,18 +282,21 @@ void CChartCtrl::RestoreAutomaticRange() {
     }
     if (any) {
         rescaleAxes(true);
-        FitRange(xAxis->range(), yAxis->range());
+        const QCPRange values = yAxis->range();
+        FitRange(xAxis->range(), &values);
     }
     Refresh();
 }
 
 // The rebuilds know their data's extent already, so they set the range without another
-// pass over the points.
-void CChartCtrl::FitRange(const QCPRange& keys, const QCPRange& values) {
-    // A little room above and below, so peaks do not touch the border.
-    const double room = values.size() > 0 ? values.size() * 0.04 : 0.5;
+// pass over the points. Without values (nothing received yet) the value axis stays.
+void CChartCtrl::FitRange(const QCPRange& keys, const QCPRange* values) {
     xAxis->setRange(keys.size() > 0 ? keys : QCPRange(keys.lower - 0.5, keys.upper + 0.5));
-    yAxis->setRange(values.lower - room, values.upper + room);
+    if (values != nullptr) {
+        // A little room above and below, so peaks do not touch the border.
+        const double room = values->size() > 0 ? values->size() * 0.04 : 0.5;
+        yAxis->setRange(values->lower - room, values->upper + room);
+    }
 }
 
 void CChartCtrl::HideSeries(int axis) {
@@ -302,21 +333,60 @@ void CChartCtrl::ToggleCrossHair() {
     UpdatePointerShape(mapFromGlobal(QCursor::pos()));
     Refresh();
     ResumeRefresh();
+    NotifyCursorsMoved();
 }
 
+// A ruler appears where it is seen: a third of the way into the visible range.
 void CChartCtrl::ToggleXRuler() {
+    if (flags_.xRulerOff) {
+        rulerY_ = AThirdIn(yAxis->range());
+        xRulerListener_.lastY = rulerY_;
+        ShownPlaces().rulerYPlaced = true;
+    }
     flags_.xRulerOff = !SwitchRuler(xRuler_, CChartDragLineCursor::Orientation::Horizontal, rulerY_,
                                     xRulerListener_);
+    NotifyCursorsMoved();
 }
 
 void CChartCtrl::ToggleYRuler() {
     if (flags_.yRulerOff) {
-        rulerX_ = 5.0;  // the sixth sample number
+        rulerX_ = AThirdIn(xAxis->range());
         yRulerListener_.lastX = rulerX_;
         yRulerListener_.lastY = rulerY_;
+        ShownPlaces().rulerXPlaced = true;
     }
     flags_.yRulerOff = !SwitchRuler(yRuler_, CChartDragLineCursor::Orientation::Vertical, rulerX_,
                                     yRulerListener_);
+    NotifyCursorsMoved();
+}
+
+void CChartCtrl::PlaceVerticalRuler() {
+    rulerX_ = AThirdIn(xAxis->range());
+    yRulerListener_.lastX = rulerX_;
+    yRuler_->SetPosition(rulerX_);
+    ShownPlaces().rulerXPlaced = true;
+}
+
+void CChartCtrl::PlaceHorizontalRuler() {
+    rulerY_ = AThirdIn(yAxis->range());
+    xRulerListener_.lastY = rulerY_;
+    xRuler_->SetPosition(rulerY_);
+    ShownPlaces().rulerYPlaced = true;
+}
+
+void CChartCtrl::PlaceRulersInSight() {
+    bool moved = false;
+    if (yRuler_ && (!ShownPlaces().rulerXPlaced || !xAxis->range().contains(yRuler_->position()))) {
+        PlaceVerticalRuler();
+        moved = true;
+    }
+    if (xRuler_ && !ShownPlaces().rulerYPlaced) {
+        PlaceHorizontalRuler();
+        moved = true;
+    }
+    if (moved) {
+        NotifyCursorsMoved();
+    }
 }
 
 bool CChartCtrl::SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
@@ -365,7 +435,75 @@ void CChartCtrl::ShowMousePointer() {
     UpdatePointerShape(mapFromGlobal(QCursor::pos()));
 }
 
-std::array<QString, 4> CChartCtrl::ReadoutTexts(bool spectrumView, unsigned measuredRate) {
+CChartCtrl::CursorPlaces& CChartCtrl::ShownPlaces() {
+    return places_[view_ == ChartViewKind::Spectrum ? 1 : 0];
+}
+
+CChartCtrl::CursorPlaces CChartCtrl::CurrentPlaces() const {
+    CursorPlaces places = places_[view_ == ChartViewKind::Spectrum ? 1 : 0];
+    if (crossHair_) {
+        places.crossX = crossHair_->x();
+        places.crossY = crossHair_->y();
+    }
+    places.rulerX = yRulerListener_.lastX;
+    places.rulerY = xRulerListener_.lastY;
+    return places;
+}
+
+// Rulers not yet placed in this view stay until the rebuild of this view's data places
+// them (PlaceRulersInSight).
+void CChartCtrl::ApplyPlaces(const CursorPlaces& places) {
+    if (crossHair_) {
+        crossHair_->MoveTo(places.crossX, places.crossY);
+    }
+    yRulerListener_.lastX = places.rulerX;
+    xRulerListener_.lastY = places.rulerY;
+    rulerX_ = places.rulerX;
+    rulerY_ = places.rulerY;
+    if (yRuler_ && places.rulerXPlaced) {
+        yRuler_->SetPosition(places.rulerX);
+    }
+    if (xRuler_ && places.rulerYPlaced) {
+        xRuler_->SetPosition(places.rulerY);
+    }
+}
+
+void CChartCtrl::UseTimeRate(int rate) {
+    if (rate == timeRate_ && (rate == 0 || !timeKeys_.empty())) {
+        return;
+    }
+    const int oldRate = timeRate_;
+    timeRate_ = std::max(rate, 0);
+    timeKeys_.resize(SampleStore::kHistory);
+    for (int i = 0; i < SampleStore::kHistory; ++i) {
+        timeKeys_[i] = timeRate_ > 0 ? static_cast<double>(i) / timeRate_ : i;
+    }
+    auto rescale = [&](CursorPlaces& places) {
+        places.crossX = RescaleTimeKey(places.crossX, oldRate, timeRate_);
+        places.rulerX = RescaleTimeKey(places.rulerX, oldRate, timeRate_);
+    };
+    if (view_ == ChartViewKind::Time) {
+        CursorPlaces places = CurrentPlaces();
+        rescale(places);
+        ApplyPlaces(places);
+        ShowBottomTitle();
+        NotifyCursorsMoved();
+    } else {
+        rescale(places_[0]);  // the time view's, kept while the spectra are shown
+    }
+}
+
+void CChartCtrl::SetCursorsMovedHandler(std::function<void()> handler) {
+    onCursorsMoved_ = std::move(handler);
+}
+
+void CChartCtrl::NotifyCursorsMoved() {
+    if (onCursorsMoved_) {
+        onCursorsMoved_();
+    }
+}
+
+std::array<QString, 4> CChartCtrl::ReadoutTexts(bool unitIsG) {
     rulerX_ = yRulerListener_.lastX;
     rulerY_ = xRulerListener_.lastY;
     ReadoutInput input;
@@ -375,21 +513,15 @@ std::array<QString, 4> CChartCtrl::ReadoutTexts(bool spectrumView, unsigned meas
         input.crossX = crossHair_->x();
         input.crossY = crossHair_->y();
     }
-    input.spectrumView = spectrumView;
-    input.measuredRate = measuredRate;
+    input.keyUnit = keyUnit();
+    input.unitIsG = unitIsG;
     const std::array<std::string, 4> texts = velmora::ReadoutTexts(input);
     return {QString::fromStdString(texts[0]), QString::fromStdString(texts[1]),
             QString::fromStdString(texts[2]), QString::fromStdString(texts[3])};
 }
 
 // The picture has its own size and layout; the cursors are drawn on the screen only.
-QString CChartCtrl::ExportPicture(const QString& folder, const QString& modelName) {
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        return {};
-    }
-    const QString path = dir.filePath(
-        QString::fromStdString(PictureFileName(modelName.toStdString(), std::time(nullptr))));
+QImage CChartCtrl::Picture() {
     cursorLayer_->setVisible(false);
     QPixmap picture = toPixmap(kPictureWidth, kPictureHeight);
     cursorLayer_->setVisible(true);
@@ -400,7 +532,11 @@ QString CChartCtrl::ExportPicture(const QString& folder, const QString& modelNam
     // Drawing the picture laid the chart out for its size; lay it out for the screen again.
     ++replotCount_;
     replot();
-    return picture.save(path, "PNG") ? path : QString();
+    return picture.toImage();
+}
+
+PictureResult CChartCtrl::ExportPicture(const QString& folder, const QString& modelName) {
+    return SavePictureFile(Picture(), folder, modelName, std::time(nullptr));
 }
 
 void CChartCtrl::paintEvent(QPaintEvent* event) {

@@ -5,15 +5,18 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/window_views.h"
 #include "ui/chart_cursors.h"
+#include "ui/chart_model.h"
 #include "ui/series_mouse_listener.h"
 
 namespace velmora {
 
-// The chart: three line series (X red, Y dark green, Z black) over the sample number or
-// the frequency, on QCustomPlot. Every rebuild replaces the series and is drawn once.
+// The chart: three line series (X red, Y dark green, Z black) over the time (the sample
+// number until a rate is known) or the frequency, on QCustomPlot. Every rebuild replaces
+// the series' points and is drawn once.
 // Left-button drag of a rectangle zooms, right-button drag pans, a double click gives the
 // automatic range back; the next rebuild takes the automatic range again anyway.
 class CChartCtrl : public QCustomPlot, public ChartView {
@@ -25,13 +28,13 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void SetUpChart(bool unitIsG) override;
     void ShowUnit(bool unitIsG) override;
     QString LeftAxisTitle() const override;
-    void ShowBottomTitle(bool spectrumView) override;
+    void ShowView(ChartViewKind view) override;
     QString BottomAxisTitle() const override;
     void SuspendRefresh() override;
     void ResumeRefresh() override;
-    void DrawWaveforms(const SampleStore& store, int drawLength,
+    void DrawWaveforms(const SampleStore& store, int drawLength, int sampleRate,
                        MeasurementRecord& record) override;
-    void DrawSpectra(const FrequencyEstimator& spectra, MeasurementRecord& record) override;
+    void DrawSpectra(const SpectraData& spectra, MeasurementRecord& record) override;
     const ChartFlags& Flags() const override { return flags_; }
     bool EverDrawn(int axis) const override { return seriesIds_[axis] != 0; }
     void HideSeries(int axis) override;
@@ -43,8 +46,14 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void ToggleBottomAxis() override;
     void ToggleLeftAxis() override;
     void ShowMousePointer() override;
-    std::array<QString, 4> ReadoutTexts(bool spectrumView, unsigned measuredRate) override;
-    QString ExportPicture(const QString& folder, const QString& modelName) override;
+    void SetCursorsMovedHandler(std::function<void()> handler) override;
+    std::array<QString, 4> ReadoutTexts(bool unitIsG) override;
+    PictureResult ExportPicture(const QString& folder, const QString& modelName) override;
+
+    // The picture as ExportPicture writes it.
+    QImage Picture();
+    // What the bottom axis counts in now.
+    KeyUnit keyUnit() const;
 
     // The series the chart holds for an axis, or nullptr when it was never drawn or has
     // been removed since.
@@ -67,25 +76,52 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Where the cross-hair and the rulers stand in one view, and whether each ruler has
+    // been placed in it yet. The shown view's positions live in the cursors and the
+    // rulers' listeners; the other view's wait here.
+    struct CursorPlaces {
+        double crossX = 0;
+        double crossY = 0;
+        double rulerX = 0;  // the vertical ruler
+        double rulerY = 0;  // the horizontal ruler
+        bool rulerXPlaced = false;
+        bool rulerYPlaced = false;
+    };
+
     // Removes every series and the labels on them.
     void RemoveAllSeries();
     QCPGraph* NewSeries(int axis);
-    // One rebuild: `count` points over the keys `x` for each axis shown, their extremes
-    // into the record (the minimum as 0 when `zeroMinimum`), one replot.
-    void DrawSeries(const double* x, int count,
+    // One rebuild: the points `first` to `count` - 1 over the keys `x` for each axis shown
+    // (the key axis spans x[0] to x[count - 1] all the same), their extremes into the
+    // record (the minimum as 0 when `zeroMinimum`), one replot.
+    void DrawSeries(const double* x, int first, int count,
                     const std::function<const double*(int axis)>& valuesOf,
                     MeasurementRecord& record, bool zeroMinimum);
     void Refresh();
     void RestoreAutomaticRange();
-    void FitRange(const QCPRange& keys, const QCPRange& values);
+    void FitRange(const QCPRange& keys, const QCPRange* values);
     void ReplotCursors();
     void UpdatePointerShape(const QPointF& position);
     CChartDragLineCursor* RulerNear(const QPointF& position) const;
-    // Creates the ruler at `position` with its listener, or removes it; true when it is on.
     void UpdateCursorLayerMode();
+    // Creates the ruler at `position` with its listener, or removes it; true when it is on.
     bool SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
                      CChartDragLineCursor::Orientation orientation, double position,
                      CCustomCursorListener& listener);
+
+    // The cursors' positions of the shown view, and putting a view's positions in place.
+    CursorPlaces CurrentPlaces() const;
+    void ApplyPlaces(const CursorPlaces& places);
+    CursorPlaces& ShownPlaces();
+    // After a rebuild: a shown ruler not yet placed in this view, or a vertical one outside
+    // the data's keys, goes a third of the way into the visible range.
+    void PlaceRulersInSight();
+    void PlaceVerticalRuler();
+    void PlaceHorizontalRuler();
+    // The time view's keys follow the rate; its positions stay on their samples.
+    void UseTimeRate(int rate);
+    void ShowBottomTitle();
+    void NotifyCursorsMoved();
 
     ChartFlags flags_;
     std::array<int, 3> seriesIds_{};  // the series created last per axis; 0: none yet
@@ -104,6 +140,12 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     double rulerX_ = 0;
     double rulerY_ = 0;
     bool pointerHidden_ = false;
+    std::function<void()> onCursorsMoved_;
+
+    ChartViewKind view_ = ChartViewKind::Time;
+    std::array<CursorPlaces, 2> places_{};  // time view, spectrum view
+    int timeRate_ = 0;                      // 0: the time view's keys are sample numbers
+    std::vector<double> timeKeys_;          // 0 to 2047 samples in seconds at timeRate_
 
     // Mouse gestures of our own: dragging a ruler, panning with the right button.
     CChartDragLineCursor* draggedRuler_ = nullptr;

@@ -17,21 +17,34 @@ std::string Fixed3(double value) {
 
 }  // namespace
 
-std::array<std::string, 4> ReadoutTexts(const ReadoutInput& input) {
-    double crossX = input.crossX;
-    double rulerX = input.rulerX;
-    const char* xUnit = input.spectrumView ? "HZ" : "s";
-    // Without a measured rate a sample number has no time; "---" says so rather than
-    // showing a division by zero.
-    const bool xKnown = input.spectrumView || input.measuredRate != 0;
-    if (!input.spectrumView && xKnown) {
-        crossX /= input.measuredRate;
-        rulerX /= input.measuredRate;
+std::string BottomAxisTitle(KeyUnit unit) {
+    switch (unit) {
+        case KeyUnit::Seconds:
+            return "Time (s)";
+        case KeyUnit::Hertz:
+            return "Frequency (Hz)";
+        case KeyUnit::Count:
+            break;
     }
-    const std::string xPos = xKnown ? Fixed3(crossX) : "---";
-    const std::string xDiff = xKnown ? Fixed3(std::fabs(crossX - rulerX)) : "---";
-    return {"xPos:" + xPos + xUnit, "yPos:" + Fixed3(input.crossY) + "g", "xDiff:" + xDiff + xUnit,
-            "yDiff:" + Fixed3(std::fabs(input.crossY - input.rulerY)) + "g"};
+    return "Count";
+}
+
+std::array<std::string, 4> ReadoutTexts(const ReadoutInput& input) {
+    const char* xUnit = input.keyUnit == KeyUnit::Hertz ? "Hz" : "s";
+    const char* yUnit = input.unitIsG ? "g" : "m/s2";
+    // Before a rate has been measured the axis counts samples, which have no time yet;
+    // "---" says so rather than showing a sample number as seconds.
+    const bool xKnown = input.keyUnit != KeyUnit::Count;
+    const std::string xPos = xKnown ? Fixed3(input.crossX) : "---";
+    const std::string xDiff = xKnown ? Fixed3(std::fabs(input.crossX - input.rulerX)) : "---";
+    return {"xPos:" + xPos + xUnit, "yPos:" + Fixed3(input.crossY) + yUnit,
+            "xDiff:" + xDiff + xUnit,
+            "yDiff:" + Fixed3(std::fabs(input.crossY - input.rulerY)) + yUnit};
+}
+
+double RescaleTimeKey(double key, int oldRate, int newRate) {
+    const double sample = oldRate > 0 ? key * oldRate : key;
+    return newRate > 0 ? sample / newRate : sample;
 }
 
 std::string PointLabelText(double y) {
@@ -41,7 +54,7 @@ std::string PointLabelText(double y) {
     return text.str();
 }
 
-std::string PictureFileName(const std::string& modelName, std::time_t now) {
+std::string PictureFileName(const std::string& modelName, std::time_t now, int attempt) {
     char stamp[32] = "";
     std::tm local{};
 #if defined(_WIN32)
@@ -52,7 +65,8 @@ std::string PictureFileName(const std::string& modelName, std::time_t now) {
     if (!converted || std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local) == 0) {
         stamp[0] = '\0';
     }
-    return modelName + "_Wave_shape_" + stamp + ".png";
+    const std::string suffix = attempt > 1 ? "_" + std::to_string(attempt) : "";
+    return modelName + "_Wave_shape_" + stamp + suffix + ".png";
 }
 
 }  // namespace velmora

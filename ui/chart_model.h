@@ -8,23 +8,36 @@ namespace velmora {
 
 // What the chart and its readouts show, as plain data (no Qt).
 
-// The four cursor readouts: cross-hair position and its distance to the rulers.
+// What the bottom axis counts in: sample numbers until a rate has been measured, then
+// seconds; frequencies in the spectrum view.
+enum class KeyUnit { Count, Seconds, Hertz };
+
+// "Count", "Time (s)" or "Frequency (Hz)".
+std::string BottomAxisTitle(KeyUnit unit);
+
+// The four cursor readouts: cross-hair position and its distance to the rulers, in the
+// units of the axes.
 struct ReadoutInput {
     double crossX = 0;
     double crossY = 0;
     double rulerX = 0;  // the vertical ruler's position (an x value)
     double rulerY = 0;  // the horizontal ruler's position (a y value)
-    bool spectrumView = false;
-    unsigned measuredRate = 0;  // turns sample numbers into seconds in the time view
+    KeyUnit keyUnit = KeyUnit::Count;
+    bool unitIsG = true;
 };
 std::array<std::string, 4> ReadoutTexts(const ReadoutInput& input);
+
+// A time-view position when the rate behind the axis changes (0: sample numbers): it
+// stays on the same sample.
+double RescaleTimeKey(double key, int oldRate, int newRate);
 
 // The balloon text of a clicked point: 18 blanks, "Y=" and the value as a standard
 // stream writes it (0.981234, 1e-05).
 std::string PointLabelText(double y);
 
 // "<model>_Wave_shape_<YYYYmmddHHMMSS>.png" in local time; the stamp is empty when the
-// time cannot be converted.
-std::string PictureFileName(const std::string& modelName, std::time_t now);
+// time cannot be converted. Attempt 2 and later name the next free file of the same
+// second: "<model>_Wave_shape_<stamp>_2.png".
+std::string PictureFileName(const std::string& modelName, std::time_t now, int attempt = 1);
 
 }  // namespace velmora

@@ -58,6 +58,7 @@ void CChartCtrl::mouseMoveEvent(QMouseEvent* event) {
     if (draggedRuler_ != nullptr) {
         draggedRuler_->DragTo(position);
         ReplotCursors();
+        NotifyCursorsMoved();
         event->accept();
         return;
     }
@@ -74,6 +75,7 @@ void CChartCtrl::mouseMoveEvent(QMouseEvent* event) {
     if (crossHair_ && axisRect()->rect().contains(position.toPoint())) {
         crossHair_->MoveTo(xAxis->pixelToCoord(position.x()), yAxis->pixelToCoord(position.y()));
         ReplotCursors();
+        NotifyCursorsMoved();
     }
     UpdatePointerShape(position);
     QCustomPlot::mouseMoveEvent(event);

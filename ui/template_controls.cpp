@@ -16,7 +16,6 @@
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
-#include "serial/traffic_view.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
 #include "ui/compact_style.h"
@@ -24,6 +23,7 @@
 #include "ui/port_list.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
+#include "ui/traffic_view.h"
 #include "ui/window_art.h"
 
 namespace velmora {
@@ -58,6 +58,10 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
             auto* combo = new QComboBox(parent);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // The desktop gives editable lists a face of their own, which would win over the
+            // window's: these boxes take the window's face, as every other box has it.
+            combo->setFont(parent->font());
+            combo->lineEdit()->setFont(parent->font());
             return combo;
         }
         case ControlKind::PushButton:

@@ -21,10 +21,15 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : QWidget(parent), toolBar_(new QToolB
     toolBar_->setFloatable(false);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     toolBar_->setObjectName(QStringLiteral("chartToolbar"));
-    // Flat buttons close together, so the twelve fit above the chart.
+    // Flat buttons close together, so the twelve fit above the chart. A switch that is on
+    // looks pressed: sunk into a darker ground with a frame, in the colours of the icon.
     toolBar_->setStyleSheet(
         QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
-                       "QToolButton { padding: 1px; margin: 0px; }"));
+                       "QToolButton { padding: 1px; margin: 0px; border: 1px solid transparent;"
+                       " border-radius: 2px; }"
+                       "QToolButton:hover { border-color: #8FA6BC; background: #EEF3F8; }"
+                       "QToolButton:checked { border-color: #4E6378; background: #C9D7E4; }"
+                       "QToolButton:pressed { border-color: #16324F; background: #B4C6D7; }"));
     for (int command : kToolbarCommands) {
         QAction* action = toolBar_->addAction(ToolbarIcon(command), QString());
         action->setData(command);
@@ -42,16 +47,32 @@ CToolbarDlg::CToolbarDlg(QWidget* parent) : QWidget(parent), toolBar_(new QToolB
 }
 
 void CToolbarDlg::SetUpToolbar(std::function<void(int command)> onCommand,
-                               std::function<QString(int command)> tipOf) {
+                               std::function<QString(int command)> tipOf,
+                               std::function<ButtonState(int command)> stateOf) {
     onCommand_ = std::move(onCommand);
     tipOf_ = std::move(tipOf);
-    RefreshTips();
+    stateOf_ = std::move(stateOf);
+    RefreshButtons();
 }
 
-void CToolbarDlg::RefreshTips() {
+void CToolbarDlg::RefreshButtons() {
     for (QAction* action : toolBar_->actions()) {
         RefreshTip(action);
+        RefreshState(action);
     }
+}
+
+// A switch is a checkable button, checked while on: it looks pressed, and assistive tools
+// read it as a toggle button and its state. A click flips the check mark before the
+// command runs; the state is taken from the chart again afterwards.
+void CToolbarDlg::RefreshState(QAction* action) {
+    const int command = action->data().toInt();
+    if (!stateOf_ || command == 0) {
+        return;
+    }
+    const ButtonState state = stateOf_(command);
+    action->setCheckable(state != ButtonState::Command);
+    action->setChecked(state == ButtonState::On);
 }
 
 // The tip and the accessible name say what the button does now.

@@ -18,8 +18,9 @@ class CToolbarDlg : public QWidget, public ToolbarView {
     explicit CToolbarDlg(QWidget* parent = nullptr);
 
     void SetUpToolbar(std::function<void(int command)> onCommand,
-                      std::function<QString(int command)> tipOf) override;
-    void RefreshTips() override;
+                      std::function<QString(int command)> tipOf,
+                      std::function<ButtonState(int command)> stateOf) override;
+    void RefreshButtons() override;
     // Widens the host to the left, keeping its right edge, so that every button shows.
     void FitButtons() override;
 
@@ -32,10 +33,12 @@ class CToolbarDlg : public QWidget, public ToolbarView {
 
   private:
     void RefreshTip(QAction* action);
+    void RefreshState(QAction* action);
 
     QToolBar* toolBar_;
     std::function<void(int)> onCommand_;
     std::function<QString(int)> tipOf_;
+    std::function<ButtonState(int)> stateOf_;
 };
 
 }  // namespace velmora

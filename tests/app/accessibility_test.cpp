@@ -15,8 +15,8 @@
 #include "app/control_ids.h"
 #include "app/velmora_app.h"
 #include "app_fixture.h"
-#include "serial/traffic_view.h"
 #include "ui/bmp_button.h"
+#include "ui/traffic_view.h"
 
 namespace velmora::test {
 namespace {

@@ -1,7 +1,8 @@
 // The traffic box's 65,535-character rule.
 #include <gtest/gtest.h>
 
-#include "serial/log_box.h"
+#include "app/log_box.h"
+#include "ui/traffic_view.h"
 
 namespace velmora {
 namespace {

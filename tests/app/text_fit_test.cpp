@@ -1,6 +1,7 @@
 // Every text of the window reads in full at the start-up size, in both languages: labels,
 // buttons, lists (each entry), radios, the path box's file name, the view switch's tabs,
 // the value list's labels and its longest values, the cursor readouts and the tool bar.
+// Captions keep clear of their neighbours, and every box shows the window's face.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -50,14 +51,16 @@ QStringList RunTimeTexts(int id) {
             return {"1000"};
         case kCtlMissCount:
             return {"99999"};
+        // The widest each shows: a four-digit frequency, a negative value in m/s2 (16 g
+        // each way at most), a difference as wide.
         case kCtlReadout1:
-            return {"xPos:10.235s", "xPos:99.609HZ"};
+            return {"xPos:10.235s", "xPos:1000.000Hz"};
         case kCtlReadout2:
-            return {"yPos:-0.250g"};
+            return {"yPos:-0.250g", "yPos:-156.906m/s2"};
         case kCtlReadout3:
-            return {"xDiff:9.995s", "xDiff:99.609HZ"};
+            return {"xDiff:9.995s", "xDiff:-999.999Hz"};
         case kCtlReadout4:
-            return {"yDiff:1.250g"};
+            return {"yDiff:1.250g", "yDiff:313.812m/s2"};
         default:
             return {};
     }
@@ -194,6 +197,58 @@ std::vector<Shortfall> Shortfalls(CVelmoraDlg& dlg, int language) {
     return out;
 }
 
+// Pixels kept between a caption's text and any other control.
+constexpr int kClearance = 3;
+
+// Captions whose text comes closer than kClearance to another control, as "1095 / 1024".
+QStringList CrowdedCaptions(CVelmoraDlg& dlg) {
+    QStringList out;
+    int count = 0;
+    const TemplateControl* controls = TemplateControls(count);
+    for (int i = 0; i < count; ++i) {
+        auto* caption = qobject_cast<QLabel*>(dlg.Control(controls[i].id));
+        if (caption == nullptr || caption->buddy() == nullptr || !caption->isVisible()) {
+            continue;
+        }
+        const QRect contents = caption->contentsRect().translated(caption->pos());
+        const int width = QFontMetrics(caption->font()).horizontalAdvance(caption->text());
+        const int left = (caption->alignment() & Qt::AlignRight) != 0
+                             ? contents.left() + contents.width() - width
+                             : contents.left();
+        const QRect text(left - kClearance, caption->y(), width + 2 * kClearance,
+                         caption->height());
+        for (int j = 0; j < count; ++j) {
+            QWidget* other = dlg.Control(controls[j].id);
+            if (other != nullptr && other != caption && other->isVisible() &&
+                text.intersects(other->geometry())) {
+                out << QString("%1 / %2").arg(controls[i].id).arg(controls[j].id);
+            }
+        }
+    }
+    return out;
+}
+
+// Boxes whose text is not in the window's face (an editable list's field included).
+QStringList BoxesInAnotherFace(CVelmoraDlg& dlg) {
+    QStringList out;
+    int count = 0;
+    const TemplateControl* controls = TemplateControls(count);
+    for (int i = 0; i < count; ++i) {
+        QWidget* box = dlg.Control(controls[i].id);
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo != nullptr && combo->lineEdit()) {
+            box = combo->lineEdit();
+        } else if (qobject_cast<QComboBox*>(box) == nullptr &&
+                   qobject_cast<QLineEdit*>(box) == nullptr) {
+            continue;
+        }
+        if (box->font().families() != dlg.font().families() ||
+            box->font().pointSizeF() != dlg.font().pointSizeF()) {
+            out << QString("%1 (%2)").arg(controls[i].id).arg(box->font().toString());
+        }
+    }
+    return out;
+}
+
 class TextFitTest : public AppTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TextFitTest, EveryTextReadsInFullAtStartUpSize) {
@@ -214,6 +269,10 @@ TEST_P(TextFitTest, EveryTextReadsInFullAtStartUpSize) {
         ADD_FAILURE() << "control " << s.id << " \"" << s.text.toStdString() << "\" needs "
                       << s.needed << " px, has " << s.available;
     }
+    EXPECT_TRUE(CrowdedCaptions(dlg).isEmpty())
+        << "caption text touching: " << CrowdedCaptions(dlg).join(", ").toStdString();
+    EXPECT_TRUE(BoxesInAnotherFace(dlg).isEmpty())
+        << "boxes in another face: " << BoxesInAnotherFace(dlg).join(", ").toStdString();
     CloseWindow();
 }
 

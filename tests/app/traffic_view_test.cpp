@@ -8,7 +8,7 @@
 #include <QScrollBar>
 
 #include "chart_test_support.h"
-#include "serial/traffic_view.h"
+#include "ui/traffic_view.h"
 
 namespace velmora::test {
 namespace {

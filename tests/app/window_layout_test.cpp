@@ -161,8 +161,8 @@ TEST_F(WindowLayoutTest, MinimiseAndRestore) {
     EXPECT_EQ(ControlRects(dlg), laidOut);
 }
 
-// The hand pointer strictly inside the link area, not on its border; a click there opens
-// the LINK setting when it is a web address, and nothing else.
+// The hand pointer strictly inside the link area, not on its border, and only while LINK
+// holds a web address; a click there opens it, and nothing else.
 TEST_F(WindowLayoutTest, LinkArea) {
     std::vector<QUrl> opened;
     openUrl_ = [&opened](const QUrl& url) { opened.push_back(url); };
@@ -193,10 +193,12 @@ TEST_F(WindowLayoutTest, LinkArea) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl("https://velmora.example/help"));
 
-    // Not a web address, or none: nothing is opened.
+    // Not a web address, or none: nothing is opened, and the mark shows no hand.
     for (const char* link :
          {"file:///etc/passwd", "javascript:alert(1)", "velmora.example", "https://", ""}) {
         WriteConfig(std::string("[Config]\nLINK=") + link + "\n");
+        SendMouse(&dlg, QEvent::MouseMove, area.center());
+        EXPECT_NE(dlg.cursor().shape(), Qt::PointingHandCursor) << link;
         SendMouse(&dlg, QEvent::MouseButtonRelease, area.center(), Qt::LeftButton);
         EXPECT_EQ(opened.size(), 2u) << link;
     }

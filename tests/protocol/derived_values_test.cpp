@@ -18,13 +18,18 @@ const double kPi = std::acos(-1.0);
 
 TEST(SampleStoreTest, NewestRunStaysContiguousAcrossTheWrap) {
     SampleStore store;
-    for (int i = 1; i <= 2048; ++i)
+    EXPECT_EQ(store.Filled(), 0);
+    for (int i = 1; i <= 2047; ++i)
         store.Append(i, -i, 0);
+    EXPECT_EQ(store.Filled(), 2047);
+    store.Append(2048, -2048, 0);
+    EXPECT_EQ(store.Filled(), 2048);
     EXPECT_EQ(store.writeCursor(), 0);
     for (int i = 0; i < 2048; ++i)
         EXPECT_EQ(store.Axis(0)[i], i + 1);
     store.Append(2049, -2049, 0);
     EXPECT_EQ(store.writeCursor(), 1);
+    EXPECT_EQ(store.Filled(), 2048);
     const double* newest = store.Newest(0, 2048);
     EXPECT_EQ(newest, store.Axis(0).data() + 1);  // elements 1 to 2048
     for (int i = 0; i < 2048; ++i)

@@ -16,27 +16,41 @@ TEST(ChartModelTest, ReadoutTexts) {
         ReadoutInput input;
         Texts texts;
     } cases[] = {
-        // Cross-hair at sample 100 and 0.25 g, vertical ruler at sample 5, 50 Hz.
+        // Cross-hair at 2 s and 0.25 g, vertical ruler at 0.1 s.
         {"TimeView",
-         {100, 0.25, 5, 0.1, false, 50},
+         {2, 0.25, 0.1, 0.1, KeyUnit::Seconds, true},
          {"xPos:2.000s", "yPos:0.250g", "xDiff:1.900s", "yDiff:0.150g"}},
         {"Spectrum",
-         {12.5, 0.8, 5, 0, true, 50},
-         {"xPos:12.500HZ", "yPos:0.800g", "xDiff:7.500HZ", "yDiff:0.800g"}},
+         {12.5, 0.8, 5, 0, KeyUnit::Hertz, true},
+         {"xPos:12.500Hz", "yPos:0.800g", "xDiff:7.500Hz", "yDiff:0.800g"}},
+        {"MetresPerSecondSquared",
+         {999.999, -156.906, 0, 0, KeyUnit::Hertz, false},
+         {"xPos:999.999Hz", "yPos:-156.906m/s2", "xDiff:999.999Hz", "yDiff:156.906m/s2"}},
         {"Untouched",
-         {0, 0, 0, 0, false, 100},
+         {0, 0, 0, 0, KeyUnit::Seconds, true},
          {"xPos:0.000s", "yPos:0.000g", "xDiff:0.000s", "yDiff:0.000g"}},
         {"Negative",
-         {-3, -0.5, 5, 0.25, true, 0},
-         {"xPos:-3.000HZ", "yPos:-0.500g", "xDiff:8.000HZ", "yDiff:0.750g"}},
-        // No measured rate: seconds cannot be given, never "inf" or "nan".
+         {-3, -0.5, 5, 0.25, KeyUnit::Hertz, true},
+         {"xPos:-3.000Hz", "yPos:-0.500g", "xDiff:8.000Hz", "yDiff:0.750g"}},
+        // No measured rate: the axis counts samples, which have no time yet.
         {"NoRate",
-         {100, 0.25, 5, 0, false, 0},
+         {100, 0.25, 5, 0, KeyUnit::Count, true},
          {"xPos:---s", "yPos:0.250g", "xDiff:---s", "yDiff:0.250g"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadoutTexts(c.input), c.texts) << c.name;
     }
+}
+
+TEST(ChartModelTest, AxisTitlesAndTimeKeys) {
+    EXPECT_EQ(BottomAxisTitle(KeyUnit::Count), "Count");
+    EXPECT_EQ(BottomAxisTitle(KeyUnit::Seconds), "Time (s)");
+    EXPECT_EQ(BottomAxisTitle(KeyUnit::Hertz), "Frequency (Hz)");
+    // A position stays on its sample: sample 400 is 2 s at 200 Hz, 0.4 s at 1000 Hz.
+    EXPECT_DOUBLE_EQ(RescaleTimeKey(400, 0, 200), 2.0);
+    EXPECT_DOUBLE_EQ(RescaleTimeKey(2.0, 200, 1000), 0.4);
+    EXPECT_DOUBLE_EQ(RescaleTimeKey(0.4, 1000, 0), 400);
+    EXPECT_DOUBLE_EQ(RescaleTimeKey(7, 0, 0), 7);
 }
 
 TEST(ChartModelTest, PointLabelTextUsesStreamDefaults) {
@@ -55,6 +69,8 @@ TEST(ChartModelTest, PictureFileNameInLocalTime) {
     // 7 March 2024 14:25:01 UTC.
     EXPECT_EQ(PictureFileName("VT5200", 1709821501), "VT5200_Wave_shape_20240307142501.png");
     EXPECT_EQ(PictureFileName("", 1709821501), "_Wave_shape_20240307142501.png");
+    EXPECT_EQ(PictureFileName("VT5200", 1709821501, 1), "VT5200_Wave_shape_20240307142501.png");
+    EXPECT_EQ(PictureFileName("VT5200", 1709821501, 2), "VT5200_Wave_shape_20240307142501_2.png");
     setenv("TZ", "CST-8", 1);  // eight hours east, without the zone database
     tzset();
     EXPECT_EQ(PictureFileName("VT5100", 1709821501), "VT5100_Wave_shape_20240307222501.png");

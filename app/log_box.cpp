@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "app/window_views.h"
+
 namespace velmora {
 
-void LogBox::Attach(TrafficView* view) {
+void LogBox::Attach(TrafficBoxView* view) {
     view_ = view;
 }
 

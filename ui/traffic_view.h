@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/window_views.h"
+
 namespace velmora {
 
 // The traffic box's view: read-only text that takes in a thousand lines a second. Only
@@ -16,7 +18,7 @@ namespace velmora {
 // box's width), so appending costs next to nothing however full the box is. The text can
 // be selected with the mouse and copied (Ctrl+C, Ctrl+A, the context menu) as in any
 // read-only text box; assistive tools read it as the box's value.
-class TrafficView : public QAbstractScrollArea {
+class TrafficView : public QAbstractScrollArea, public TrafficBoxView {
     Q_OBJECT
 
   public:
@@ -24,8 +26,8 @@ class TrafficView : public QAbstractScrollArea {
 
     // Both drop carriage returns (lines end at "\n"), clear the selection and scroll to
     // the end, where the new text is.
-    void AppendText(std::string_view text);
-    void SetText(std::string_view text);
+    void AppendText(std::string_view text) override;
+    void SetText(std::string_view text) override;
 
     QString toPlainText() const;
     // Rows the text takes at the box's width.

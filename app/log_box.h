@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <string>
 
 #include "protocol/traffic_log.h"
-#include "serial/traffic_view.h"
 
 namespace velmora {
+
+class TrafficBoxView;
 
 // The traffic box: pending log text is appended while the box holds fewer than 65,535
 // characters (cut at that limit); once it is full, the new text replaces all of it.
@@ -14,13 +14,15 @@ namespace velmora {
 // with plain line breaks.
 class LogBox {
   public:
-    void Attach(TrafficView* view);
+    // The box shows what is flushed from then on; it outlives this object (both belong to
+    // the window).
+    void Attach(TrafficBoxView* view);
     // Moves the pending log text into the box; nothing happens when there is none.
     void Flush(TrafficLog& log);
     const std::string& Text() const { return text_; }
 
   private:
-    QPointer<TrafficView> view_;
+    TrafficBoxView* view_ = nullptr;
     std::string text_;
 };
 
