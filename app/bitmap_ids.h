@@ -13,6 +13,8 @@ enum BitmapId : int {
     kBmpTimeChinese = 197,  // the view switch with the time tab chosen
     kBmpTimeEnglish = 198,
     kBmpHoverRight = 199,  // grey over the right tab; also the switch's focus mark
+    kBmpNoTabChinese = 200,  // the view switch with neither tab chosen (the trend view)
+    kBmpNoTabEnglish = 201,
 };
 
 }  // namespace velmora

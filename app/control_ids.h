@@ -69,6 +69,22 @@ enum ControlId : int {
     kCtlEnglish = 1098,
     // Not in the template: the mark beside the Addr field when its text is no address.
     kCtlAddressInvalid = 2014,
+    // The program's own, not in the template: the trend view's tab and its spans; the
+    // condition panel (help mark, trend status, severity profile, one zone cell per axis,
+    // the band note and the alarm indicator).
+    kCtlTrendTab = 2020,
+    kCtlSpanHour = 2021,
+    kCtlSpanDay = 2022,
+    kCtlSpanWeek = 2023,
+    kCtlSpanAll = 2024,
+    kCtlHelpCondition = 2030,
+    kCtlTrendStatus = 2031,
+    kCtlProfile = 2032,
+    kCtlZoneX = 2033,
+    kCtlZoneY = 2034,
+    kCtlZoneZ = 2035,
+    kCtlConditionNote = 2036,
+    kCtlAlarmState = 2037,
 };
 
 }  // namespace velmora

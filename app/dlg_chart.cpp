@@ -97,7 +97,9 @@ void CVelmoraDlg::RedrawStoppedView() {
     if (chart == nullptr) {
         return;
     }
-    if (chartView_ == ChartViewKind::Spectrum) {
+    if (chartView_ == ChartViewKind::Trend) {
+        chart->DrawTrend(trendPlot_);  // as it was drawn last
+    } else if (chartView_ == ChartViewKind::Spectrum) {
         chart->DrawSpectra(frozenSpectra_.Data(), session_.measurements().record);
     } else {
         DrawWaveforms(frozenSamples_, frozenRate_);
@@ -119,11 +121,22 @@ void CVelmoraDlg::OnViewSwitch() {
         return;
     }
     const ChartRefreshBatch batch(chart);
+    const bool fromTrend = chartView_ == ChartViewKind::Trend;
     chartView_ = viewSwitch->HoverHalf();
+    if (fromTrend) {
+        LeaveTrendView();
+    }
     viewSwitch->ShowView(chartView_);
     chart->ShowView(chartView_);
     if (!drawing_) {
         RedrawStoppedView();
+    } else if (fromTrend) {
+        // The trend's points go at once, not at the next tick.
+        if (chartView_ == ChartViewKind::Time) {
+            DrawWaveforms(session_.measurements().sampleStore, chartRate_);
+        } else {
+            OnRefreshChart();
+        }
     }
     RefreshValues();
 }
@@ -221,8 +234,8 @@ void CVelmoraDlg::ToggleSeries(int axis) {
         return;
     }
     chart->ShowSeries(axis);
-    if (!drawing_) {
-        RedrawStoppedView();  // while drawing, the next tick draws it
+    if (!drawing_ || chartView_ == ChartViewKind::Trend) {
+        RedrawStoppedView();  // while drawing, the next tick draws it (the trend's comes late)
     }
 }
 

@@ -48,6 +48,8 @@ void CVelmoraDlg::OnRateTimer() {
     SetLabelText(kCtlRate, QString::fromStdString(rateMeter.rateText));
     SetLabelText(kCtlMissCount, QString::fromStdString(session_.link().missCountText));
     recorder_.SetOutputRateText(rateMeter.rateText);
+    JudgeCondition();
+    TickTrendView();
 }
 
 void CVelmoraDlg::OnSpectrumTimer() {

@@ -135,7 +135,7 @@ void CVelmoraDlg::RegisterTooltips() {
     } kTips[] = {{kCtlHelpSerial, kStrTipSerial},  {kCtlHelpSystem, kStrTipSystem},
                  {kCtlHelpDevice, kStrTipDevice},  {kCtlHelpSave, kStrTipSave},
                  {kCtlHelpChart, kStrTipChart},    {kCtlHelpValues, kStrTipValues},
-                 {kCtlHelpTraffic, kStrTipTraffic}};
+                 {kCtlHelpTraffic, kStrTipTraffic}, {kCtlHelpCondition, kStrTipCondition}};
     for (const auto& tip : kTips) {
         if (QWidget* control = Control(tip.control)) {
             control->setToolTip(LoadString(tip.text));
@@ -154,7 +154,7 @@ bool CVelmoraDlg::ShowHelpTip(QObject* watched, QEvent* event) {
         return false;
     }
     const int id = control->objectName().mid(3).toInt();
-    if (id < kCtlHelpSerial || id > kCtlHelpChart) {
+    if ((id < kCtlHelpSerial || id > kCtlHelpChart) && id != kCtlHelpCondition) {
         return false;
     }
     const auto* help = static_cast<QHelpEvent*>(event);

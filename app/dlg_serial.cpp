@@ -205,6 +205,7 @@ void CVelmoraDlg::EnterConnectedState() {
 void CVelmoraDlg::EnterClosedState() {
     session_.Close();
     portOpen_ = false;
+    EndCondition();
     SetControlText(kCtlOpen, LoadString(kStrOpen));
     KillTimer(kTimerLogFlush);
     KillTimer(kTimerDisplay);

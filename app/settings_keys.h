@@ -85,9 +85,47 @@ inline constexpr SettingKey kPortSetting = TextSetting(
     "a serial device's path and its number n (1 to 199) in the port list; the window adds "
     "every device the system lists, an entry whose path exists is listed too");
 
+// The machine's condition: severity profile, alarms and the trend (section "Condition").
+inline constexpr const char* kConditionSection = "Condition";
+
+constexpr SettingKey ConditionInteger(const char* name, int absent, int first, int last,
+                                      const char* meaning) {
+    return {kConditionSection, name, SettingType::Integer, absent, absent, first, last, "", false,
+            meaning};
+}
+
+inline constexpr SettingKey kConditionEnabledSetting = ConditionInteger(
+    "ENABLED", 1, 0, 1,
+    "1: the condition is judged every second and the trend is written while the port is open; "
+    "0: neither");
+inline constexpr SettingKey kProfileSetting = TextSetting(
+    kConditionSection, "PROFILE", "iso20816-3-group2-rigid", false,
+    "the severity profile by its name (iso20816-3-group2-rigid, ...; custom: the boundaries of "
+    "CUSTOM); an unknown name, or custom without boundaries, gives the default");
+inline constexpr SettingKey kCustomBoundariesSetting =
+    TextSetting(kConditionSection, "CUSTOM", "", false,
+                "the custom profile's boundaries A/B,B/C,C/D in mm/s RMS, positive and "
+                "increasing, e.g. 1.4,2.8,4.5");
+inline constexpr SettingKey kAlertSetting = TextSetting(
+    kConditionSection, "ALERT", "", false,
+    "the alert level in mm/s RMS; absent, empty or broken: the profile's B/C boundary; 0: off");
+inline constexpr SettingKey kDangerSetting = TextSetting(
+    kConditionSection, "DANGER", "", false,
+    "the danger level in mm/s RMS; absent, empty or broken: the profile's C/D boundary; 0: off");
+inline constexpr SettingKey kHysteresisSetting = ConditionInteger(
+    "HYSTERESIS", 10, 0, 50, "percent below a level that clears it; another number: 10");
+inline constexpr SettingKey kDelaySetting = ConditionInteger(
+    "DELAY", 5, 1, 3600,
+    "seconds a level must hold to be raised, and again to be cleared; another number: 5");
+inline constexpr SettingKey kNotifySetting = ConditionInteger(
+    "NOTIFY", 0, 0, 1, "1: a desktop notification when an alarm level is entered; 0: none");
+
 inline constexpr SettingKey kSettingKeys[] = {
-    kLanguageSetting, kModelSetting,  kProtocolSetting, kAddressSetting, kComSetting,
-    kBaudSetting,     kParitySetting, kPathSetting,     kLinkSetting,    kPortSetting,
+    kLanguageSetting,   kModelSetting,   kProtocolSetting,         kAddressSetting,
+    kComSetting,        kBaudSetting,    kParitySetting,           kPathSetting,
+    kLinkSetting,       kPortSetting,    kConditionEnabledSetting, kProfileSetting,
+    kCustomBoundariesSetting, kAlertSetting, kDangerSetting,       kHysteresisSetting,
+    kDelaySetting,      kNotifySetting,
 };
 
 constexpr bool InRange(const SettingKey& key, int value) {

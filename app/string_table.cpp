@@ -59,6 +59,12 @@ constexpr StringEntry kStrings[] = {
     {kStrOperationSuccessful, QT_TRANSLATE_NOOP("Velmora", "Operation successful !")},
     {kStrShowZ, QT_TRANSLATE_NOOP("Velmora", "Show Z data")},
     {kStrHideZ, QT_TRANSLATE_NOOP("Velmora", "Hide Z data")},
+    {kStrTipCondition,
+     QT_TRANSLATE_NOOP("Velmora",
+                       "The machine's condition every second: the velocity RMS of each axis "
+                       "in mm/s and its zone in the chosen profile (A new, B unlimited "
+                       "operation, C limited operation, D damage). The alarm button shows "
+                       "the worst alarm and opens the event log and the settings.")},
 };
 
 constexpr int kIdCount = static_cast<int>(std::size(kStrings));

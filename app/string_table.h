@@ -42,6 +42,7 @@ enum StringId : int {
     kStrOperationSuccessful = 138,
     kStrShowZ = 139,
     kStrHideZ = 140,
+    kStrTipCondition = 141,
 };
 
 // The text of a string id in the current language; empty for an unknown id.

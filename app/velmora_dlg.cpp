@@ -15,8 +15,11 @@
 #include <memory>
 
 #include "app/bitmap_ids.h"
+#include "app/condition_session.h"
 #include "app/control_ids.h"
+#include "app/desktop_notifier.h"
 #include "app/string_table.h"
+#include "app/trend_query_worker.h"
 #include "app/window_views.h"
 #include "record/record_file_path.h"
 
@@ -93,6 +96,7 @@ void CVelmoraDlg::InitDialogPhase() {
     ApplySkin();               // 14
     CreateToolbarHost();       // 15
     LoadSettings();            // 16
+    SetUpCondition();
     RegisterTooltips();        // 17
     StartRateTimer();          // 18
     LimitTrafficBox();         // 19
@@ -269,6 +273,11 @@ void CVelmoraDlg::OrderlyClose() {
     }
     session_.Close();
     portOpen_ = false;
+    // The trend's last seconds are written out; a reading under way is waited for.
+    trendQueries_.reset();
+    if (condition_) {
+        condition_->Finish(QDateTime::currentMSecsSinceEpoch());
+    }
 }
 
 // Enter never presses a button or ends the window (see also eventFilter); Escape closes

@@ -16,10 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/condition_settings.h"
 #include "app/ini_file.h"
 #include "app/log_box.h"
 #include "app/poll_worker.h"
 #include "app/spectra_data.h"
+#include "app/trend_plot.h"
 #include "app/window_timers.h"
 #include "record/csv_recorder.h"
 #include "serial/sensor_session.h"
@@ -33,6 +35,12 @@ class ChartView;
 class ToolbarView;
 class ViewSwitchView;
 class BackgroundView;
+class AlarmIndicatorView;
+class ConditionSession;
+class DesktopNotifier;
+class TrendQueryWorker;
+struct ConditionSecond;
+struct TrendAnswer;
 }  // namespace velmora
 
 namespace velmora {
@@ -64,6 +72,9 @@ struct DlgOptions {
     CsvRecorderOptions recorderOptions;
     // Opens a web address with the desktop's handler; QDesktopServices when not set.
     std::function<void(const QUrl&)> openUrl;
+    // The session bus the alarm notifications go to; the user's when empty (tests name their
+    // own).
+    QString notificationBus;
 };
 
 // The controller's states as the user meets them.
@@ -123,6 +134,18 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     const QSize& screenSize() const { return screenSize_; }
     const QRect& logoRect() const { return logoRect_; }
     int backgroundBitmapId() const { return backgroundBitmapId_; }
+    // The machine's condition and its trend.
+    const ConditionSession& condition() const { return *condition_; }
+    const ConditionSettings& conditionSettings() const { return conditionSettings_; }
+    // The trend database's trouble as the window says it; empty while it is written.
+    const QString& trendTrouble() const { return trendTrouble_; }
+    // The trend view's range (seconds since the epoch), whether it follows the live end, and
+    // the answers it has drawn.
+    double trendFromS() const { return trendFromS_; }
+    double trendToS() const { return trendToS_; }
+    bool trendFollowing() const { return trendFollowing_; }
+    int trendDraws() const { return trendDraws_; }
+    const DesktopNotifier* notifier() const { return notifier_.get(); }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -210,6 +233,34 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     void ToggleSeries(int axis);
     void UpdateReadouts();
     void ExportPicture();
+
+    // The machine's condition (dlg_condition.cpp): judged on the rate timer, shown in the
+    // condition panel, alarms logged and notified, the trend written.
+    void SetUpCondition();
+    void ApplyConditionSettings(const ConditionSettings& settings);
+    void FillProfileList();
+    void OnProfileSelected(int index);
+    void JudgeCondition();
+    void ShowCondition(const ConditionSecond& second);
+    void ShowConditionIdle(const QString& why);
+    void ShowAlarms();
+    void NotifyAlarms(const ConditionSecond& second);
+    void EndCondition();
+    std::string TrendFilePath() const;
+    void OnTrendTrouble(const QString& text, const QString& tip);
+    AlarmIndicatorView* AlarmIndicator() const;
+
+    // The trend view (dlg_trend.cpp).
+    void SetUpTrendView();
+    void OnTrendTab();
+    void OnSpanChosen(int span);
+    void ShowTrendControls(bool shown);
+    void GoLive();
+    void RequestTrend(bool keepValueRange = false);
+    void OnTrendAnswer(const TrendAnswer& answer);
+    void OnTrendRange(double fromS, double toS, bool live);
+    void TickTrendView();
+    void LeaveTrendView();
 
     // Polling and output modes.
     void OnModeSelected(int index);
@@ -344,6 +395,23 @@ class CVelmoraDlg : public QDialog, private SessionClock, private SessionListene
     std::string recordFilePath_;
     bool recording_ = false;
     CsvRecorder recorder_;
+
+    // The machine's condition and its trend.
+    ConditionSettings conditionSettings_;
+    std::unique_ptr<ConditionSession> condition_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+    QString trendTrouble_;
+    std::uint64_t shownLogVersion_ = ~std::uint64_t{0};
+    std::unique_ptr<TrendQueryWorker> trendQueries_;
+    QTimer* trendRangeSettle_ = nullptr;  // a zoom or pan is read once it rests
+    int trendSpan_ = 0;                   // kCtlSpanHour ... kCtlSpanAll, as an offset
+    bool trendFollowing_ = true;          // the range ends now and moves on with it
+    double trendFromS_ = 0;
+    double trendToS_ = 0;
+    int trendSerial_ = 0;  // the request whose answer is drawn; older answers are dropped
+    int trendDraws_ = 0;
+    int trendTicks_ = 0;
+    TrendPlot trendPlot_;  // the last drawn: redrawn as it was while drawing is stopped
 
     bool closing_ = false;
     bool started_ = false;

@@ -13,6 +13,7 @@ namespace velmora {
 class Measurements;
 class SampleStore;
 struct MeasurementRecord;
+struct TrendPlot;
 
 // The value list as the controller drives it. The widget that shows it lives with the
 // other widgets; the controller finds it among its controls and talks to it through this.
@@ -31,8 +32,8 @@ class ValueListView {
     virtual void FitColumns() = 0;
 };
 
-// The chart's two views, as the halves of the view switch name them.
-enum class ChartViewKind { Time, Spectrum };
+// The chart's views: the halves of the view switch and the trend tab beside it.
+enum class ChartViewKind { Time, Spectrum, Trend };
 
 // The chart's switches, as the tool bar toggles them and its tips tell.
 struct ChartFlags {
@@ -83,6 +84,12 @@ class ChartView {
     virtual void DrawWaveforms(const SampleStore& store, int drawLength, int sampleRate,
                                MeasurementRecord& record) = 0;
     virtual void DrawSpectra(const SpectraData& spectra, MeasurementRecord& record) = 0;
+    // The trend view: the velocity of the shown axes over the plot's range, the zone
+    // boundaries as bands behind it, the alarms as marks.
+    virtual void DrawTrend(const TrendPlot& plot) = 0;
+    // Called when the user moves the trend view's range (zoom, pan: `live` false) or gives it
+    // back (a double click: `live` true).
+    virtual void SetTrendRangeHandler(std::function<void(double fromS, double toS, bool live)>) = 0;
 
     virtual const ChartFlags& Flags() const = 0;
     // The axis has been drawn at least once.
@@ -154,7 +161,7 @@ class ToolbarView {
     virtual void FitButtons() = 0;
 };
 
-// The time/frequency view switch.
+// The time/frequency view switch; in the trend view neither half is chosen.
 class ViewSwitchView {
   public:
     virtual ~ViewSwitchView() = default;

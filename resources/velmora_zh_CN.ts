@@ -347,5 +347,293 @@
         <source>no free file name in this second</source>
         <translation>这一秒内已无可用的文件名</translation>
     </message>
+    <message>
+        <source>Trend</source>
+        <translation>趋势</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>1小时</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>1天</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>1周</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>mm/s RMS</source>
+        <translation>mm/s 有效值</translation>
+    </message>
+    <message>
+        <source>No alarm</source>
+        <translation>无报警</translation>
+    </message>
+    <message>
+        <source>Severity profile</source>
+        <translation>烈度标准</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>The machine&apos;s condition every second: the velocity RMS of each axis in mm/s and its zone in the chosen profile (A new, B unlimited operation, C limited operation, D damage). The alarm button shows the worst alarm and opens the event log and the settings.</source>
+        <translation>机器状态每秒更新：各轴速度有效值（mm/s）及其在所选标准中的区域（A 新机，B 可长期运行，C 限制运行，D 损坏）。报警按钮显示最严重的报警，点击打开事件记录和设置。</translation>
+    </message>
+    <message>
+        <source>ISO 20816-3 group 1, rigid</source>
+        <translation>ISO 20816-3 第1组 刚性</translation>
+    </message>
+    <message>
+        <source>ISO 20816-3 group 1, flexible</source>
+        <translation>ISO 20816-3 第1组 柔性</translation>
+    </message>
+    <message>
+        <source>ISO 20816-3 group 2, rigid</source>
+        <translation>ISO 20816-3 第2组 刚性</translation>
+    </message>
+    <message>
+        <source>ISO 20816-3 group 2, flexible</source>
+        <translation>ISO 20816-3 第2组 柔性</translation>
+    </message>
+    <message>
+        <source>ISO 10816-1 class I</source>
+        <translation>ISO 10816-1 I类</translation>
+    </message>
+    <message>
+        <source>ISO 10816-1 class II</source>
+        <translation>ISO 10816-1 II类</translation>
+    </message>
+    <message>
+        <source>ISO 10816-1 class III</source>
+        <translation>ISO 10816-1 III类</translation>
+    </message>
+    <message>
+        <source>ISO 10816-1 class IV</source>
+        <translation>ISO 10816-1 IV类</translation>
+    </message>
+    <message>
+        <source>Custom %1 / %2 / %3</source>
+        <translation>自定义 %1 / %2 / %3</translation>
+    </message>
+    <message>
+        <source>A (new machine)</source>
+        <translation>A（新机）</translation>
+    </message>
+    <message>
+        <source>B (unlimited operation)</source>
+        <translation>B（可长期运行）</translation>
+    </message>
+    <message>
+        <source>C (limited operation)</source>
+        <translation>C（限制运行）</translation>
+    </message>
+    <message>
+        <source>D (damage)</source>
+        <translation>D（损坏）</translation>
+    </message>
+    <message>
+        <source>Alert</source>
+        <translation>预警</translation>
+    </message>
+    <message>
+        <source>Danger</source>
+        <translation>危险</translation>
+    </message>
+    <message>
+        <source>No measurement arrived this second.</source>
+        <translation>本秒未收到测量值。</translation>
+    </message>
+    <message>
+        <source>The output rate is too low to judge: %1 Hz, at least 50 Hz is needed.</source>
+        <translation>输出频率过低，无法评判：%1 Hz，至少需要 50 Hz。</translation>
+    </message>
+    <message>
+        <source>Not yet a full second of samples.</source>
+        <translation>采样尚不足一秒。</translation>
+    </message>
+    <message>
+        <source>Trend not saved</source>
+        <translation>趋势未保存</translation>
+    </message>
+    <message>
+        <source>The trend cannot be written to %1: %2. Recording and the live display go on; the trend is tried again every 5 s.</source>
+        <translation>趋势无法写入 %1：%2。记录和实时显示照常进行；每 5 秒重试写入趋势。</translation>
+    </message>
+    <message>
+        <source>The port is closed.</source>
+        <translation>端口已关闭。</translation>
+    </message>
+    <message>
+        <source>The condition is not judged: it is switched off in the settings.</source>
+        <translation>未评判机器状态：已在设置中关闭。</translation>
+    </message>
+    <message>
+        <source>Custom boundaries…</source>
+        <translation>自定义边界…</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Zones A/B %1, B/C %2, C/D %3 mm/s RMS; alert %4, danger %5; %6 % hysteresis, %7 s delay.</source>
+        <translation>区域边界 A/B %1，B/C %2，C/D %3 mm/s 有效值；预警 %4，危险 %5；回差 %6 %，延时 %7 秒。</translation>
+    </message>
+    <message>
+        <source>as the sensor sends it</source>
+        <translation>传感器给出</translation>
+    </message>
+    <message>
+        <source>%1: %2 mm/s RMS (%3), zone %4 in %5.</source>
+        <translation>%1：%2 mm/s 有效值（%3），%5 的区域 %4。</translation>
+    </message>
+    <message>
+        <source>Velocity RMS in mm/s.</source>
+        <translation>速度有效值，单位 mm/s。</translation>
+    </message>
+    <message>
+        <source>, sensor</source>
+        <translation>，传感器</translation>
+    </message>
+    <message>
+        <source>Velocity RMS in mm/s as the sensor sends it.</source>
+        <translation>传感器给出的速度有效值，单位 mm/s。</translation>
+    </message>
+    <message>
+        <source>Velocity RMS in mm/s over %1, computed from the acceleration; up to half the output rate, at most 1000 Hz.</source>
+        <translation>由加速度计算的 %1 内速度有效值（mm/s）；上限为输出频率的一半，最高 1000 Hz。</translation>
+    </message>
+    <message>
+        <source>%1 alarms since the start; click for the event log and the settings.</source>
+        <translation>启动以来共 %1 次报警；点击查看事件记录和设置。</translation>
+    </message>
+    <message>
+        <source>%1 on axis %2</source>
+        <translation>%2 轴%1</translation>
+    </message>
+    <message>
+        <source>%1: %2 mm/s RMS on %3 (%4, address %5).</source>
+        <translation>%1：%2 mm/s 有效值，%3（%4，地址 %5）。</translation>
+    </message>
+    <message>
+        <source>The trend cannot be read: %1</source>
+        <translation>无法读取趋势：%1</translation>
+    </message>
+    <message>
+        <source>No trend yet: it is written while the port is open.</source>
+        <translation>尚无趋势：端口打开时写入。</translation>
+    </message>
+    <message>
+        <source>No trend of this sensor yet.</source>
+        <translation>尚无该传感器的趋势。</translation>
+    </message>
+    <message>
+        <source>Nothing was recorded in this time.</source>
+        <translation>此时段内无记录。</translation>
+    </message>
+    <message>
+        <source>Raised</source>
+        <translation>发生</translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation>轴</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>级别</translation>
+    </message>
+    <message>
+        <source>Value (mm/s)</source>
+        <translation>数值 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Cleared</source>
+        <translation>解除</translation>
+    </message>
+    <message>
+        <source>The alarms since the program started, newest first. The trend keeps every alarm: the Trend view marks them.</source>
+        <translation>程序启动以来的报警，最新的在前。趋势保存所有报警，并在趋势视图中标出。</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Condition settings</source>
+        <translation>机器状态设置</translation>
+    </message>
+    <message>
+        <source>Judge the condition every second and keep the trend</source>
+        <translation>每秒评判机器状态并保存趋势</translation>
+    </message>
+    <message>
+        <source>Custom profile (mm/s RMS)</source>
+        <translation>自定义标准 (mm/s 有效值)</translation>
+    </message>
+    <message>
+        <source>Use these boundaries</source>
+        <translation>使用这些边界</translation>
+    </message>
+    <message>
+        <source>A/B:</source>
+        <translation>A/B:</translation>
+    </message>
+    <message>
+        <source>B/C:</source>
+        <translation>B/C:</translation>
+    </message>
+    <message>
+        <source>C/D:</source>
+        <translation>C/D:</translation>
+    </message>
+    <message>
+        <source>Alarms (each axis)</source>
+        <translation>报警（每轴）</translation>
+    </message>
+    <message>
+        <source>Alert at</source>
+        <translation>预警值</translation>
+    </message>
+    <message>
+        <source>Danger at</source>
+        <translation>危险值</translation>
+    </message>
+    <message>
+        <source>Hysteresis:</source>
+        <translation>回差:</translation>
+    </message>
+    <message>
+        <source>Delay:</source>
+        <translation>延时:</translation>
+    </message>
+    <message>
+        <source>A raised level clears below the level less this share of it.</source>
+        <translation>报警在数值低于报警值减去此比例后解除。</translation>
+    </message>
+    <message>
+        <source>A level must hold this long to be raised, and again to be cleared.</source>
+        <translation>数值须持续此时间才触发报警，解除时同样。</translation>
+    </message>
+    <message>
+        <source>A desktop notification when a level is entered</source>
+        <translation>进入报警级别时发送桌面通知</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s B/C (%1 mm/s)</source>
+        <translation>标准的 B/C (%1 mm/s)</translation>
+    </message>
+    <message>
+        <source>the profile&apos;s C/D (%1 mm/s)</source>
+        <translation>标准的 C/D (%1 mm/s)</translation>
+    </message>
 </context>
 </TS>

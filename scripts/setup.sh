@@ -10,7 +10,7 @@ packages=(
   libqcustomplot-dev qt6-qpa-plugins
   libmodbus-dev mbpoll
   libmosquitto-dev nlohmann-json3-dev mosquitto mosquitto-clients openssl
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 dbus-daemon
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
   python3-numpy python3-scipy python3-pandas

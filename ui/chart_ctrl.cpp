@@ -86,6 +86,9 @@ CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListene
     setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid | QCP::aeItems);
     setPlottingHints(QCP::phCacheLabels);
     addLayer(QStringLiteral("labels"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    // The trend view's zone bands lie behind the grid and the series.
+    addLayer(QStringLiteral("trendBands"), layer(QStringLiteral("grid")), QCustomPlot::limBelow);
+    bandLayer_ = layer(QStringLiteral("trendBands"));
     cursorLayer_ = layer(QStringLiteral("overlay"));
     UpdateCursorLayerMode();
     // The chart paints every pixel of itself.
@@ -94,6 +97,11 @@ CChartCtrl::CChartCtrl(QWidget* parent) : QCustomPlot(parent), pointLabelListene
     // No legend: its items would be measured at every layout.
     setAutoAddPlottableToLegend(false);
     setMouseTracking(true);
+    plainTicker_ = xAxis->ticker();
+    clockTicker_ = QSharedPointer<QCPAxisTickerDateTime>::create();
+    clockTicker_->setDateTimeSpec(Qt::LocalTime);
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange& range) { FollowTrendRange(range); });
 }
 
 CChartCtrl::~CChartCtrl() {
@@ -102,6 +110,7 @@ CChartCtrl::~CChartCtrl() {
     xRuler_.reset();
     yRuler_.reset();
     pointLabelListener_.Forget();
+    RemoveTrendItems();
 }
 
 void CChartCtrl::SetUpChart(bool unitIsG) {
@@ -112,15 +121,16 @@ void CChartCtrl::SetUpChart(bool unitIsG) {
     StyleBorderAxis(yAxis2);
     setBackground(Qt::white);
     axisRect()->setBackground(Qt::white);
-    yAxis->setLabel(QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG)));
-    ShowBottomTitle();
+    unitIsG_ = unitIsG;
+    ShowAxisTitles();
     legend->setVisible(false);
     Refresh();
     ResumeRefresh();
 }
 
 void CChartCtrl::ShowUnit(bool unitIsG) {
-    yAxis->setLabel(QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG)));
+    unitIsG_ = unitIsG;
+    ShowAxisTitles();
     Refresh();
 }
 
@@ -132,6 +142,9 @@ KeyUnit CChartCtrl::keyUnit() const {
     if (view_ == ChartViewKind::Spectrum) {
         return KeyUnit::Hertz;
     }
+    if (view_ == ChartViewKind::Trend) {
+        return KeyUnit::Clock;
+    }
     return timeRate_ > 0 ? KeyUnit::Seconds : KeyUnit::Count;
 }
 
@@ -139,15 +152,28 @@ void CChartCtrl::ShowBottomTitle() {
     xAxis->setLabel(QString::fromStdString(velmora::BottomAxisTitle(keyUnit())));
 }
 
+// The trend view's values are velocities in mm/s, whatever the unit of the samples.
+void CChartCtrl::ShowAxisTitles() {
+    yAxis->setLabel(view_ == ChartViewKind::Trend
+                        ? QString::fromStdString(TrendAxisTitle())
+                        : QString::fromStdString(ValueListModel::LeftAxisTitle(unitIsG_)));
+    ShowBottomTitle();
+}
+
 // A time position means nothing in the spectrum view and the other way round: each view
 // keeps where its cross-hair and rulers stood.
 void CChartCtrl::ShowView(ChartViewKind view) {
     if (view != view_) {
         ShownPlaces() = CurrentPlaces();
+        if (view_ == ChartViewKind::Trend) {
+            RemoveTrendItems();
+        }
         view_ = view;
+        xAxis->setTicker(view_ == ChartViewKind::Trend ? QSharedPointer<QCPAxisTicker>(clockTicker_)
+                                                       : plainTicker_);
         ApplyPlaces(ShownPlaces());
     }
-    ShowBottomTitle();
+    ShowAxisTitles();
     Refresh();
     NotifyCursorsMoved();
 }
@@ -436,11 +462,11 @@ void CChartCtrl::ShowMousePointer() {
 }
 
 CChartCtrl::CursorPlaces& CChartCtrl::ShownPlaces() {
-    return places_[view_ == ChartViewKind::Spectrum ? 1 : 0];
+    return places_[static_cast<int>(view_)];
 }
 
 CChartCtrl::CursorPlaces CChartCtrl::CurrentPlaces() const {
-    CursorPlaces places = places_[view_ == ChartViewKind::Spectrum ? 1 : 0];
+    CursorPlaces places = places_[static_cast<int>(view_)];
     if (crossHair_) {
         places.crossX = crossHair_->x();
         places.crossY = crossHair_->y();

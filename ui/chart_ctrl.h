@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/severity.h"
 #include "app/window_views.h"
 #include "ui/chart_cursors.h"
 #include "ui/chart_model.h"
@@ -35,6 +36,8 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void DrawWaveforms(const SampleStore& store, int drawLength, int sampleRate,
                        MeasurementRecord& record) override;
     void DrawSpectra(const SpectraData& spectra, MeasurementRecord& record) override;
+    void DrawTrend(const TrendPlot& plot) override;
+    void SetTrendRangeHandler(std::function<void(double fromS, double toS, bool live)>) override;
     const ChartFlags& Flags() const override { return flags_; }
     bool EverDrawn(int axis) const override { return seriesIds_[axis] != 0; }
     void HideSeries(int axis) override;
@@ -66,6 +69,10 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     const CCustomSeriesMouseListener& pointLabelListener() const { return pointLabelListener_; }
     bool pointerHidden() const { return pointerHidden_; }
     int replotCount() const { return replotCount_; }
+    // The trend view's decorations: the zone bands, the alarm marks, the note over the plot.
+    int trendBandCount() const { return static_cast<int>(trendBands_.size()); }
+    int trendAlarmMarkCount() const { return trendAlarmMarks_; }
+    QString trendNote() const;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -120,6 +127,12 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void PlaceHorizontalRuler();
     // The time view's keys follow the rate; its positions stay on their samples.
     void UseTimeRate(int rate);
+    // The trend view's bands, marks, note and axis titles come and go with the view.
+    void RemoveTrendItems();
+    void AddZoneBands(const SeverityProfile& profile);
+    void AddAlarmMarks(const TrendPlot& plot);
+    void ShowAxisTitles();
+    void FollowTrendRange(const QCPRange& range);
     void ShowBottomTitle();
     void NotifyCursorsMoved();
 
@@ -143,9 +156,21 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     std::function<void()> onCursorsMoved_;
 
     ChartViewKind view_ = ChartViewKind::Time;
-    std::array<CursorPlaces, 2> places_{};  // time view, spectrum view
+    std::array<CursorPlaces, 3> places_{};  // time view, spectrum view, trend view
     int timeRate_ = 0;                      // 0: the time view's keys are sample numbers
     std::vector<double> timeKeys_;          // 0 to 2047 samples in seconds at timeRate_
+
+    bool unitIsG_ = true;
+    // The trend view: its time axis and what it draws besides the series.
+    QSharedPointer<QCPAxisTicker> plainTicker_;
+    QSharedPointer<QCPAxisTickerDateTime> clockTicker_;
+    QCPLayer* bandLayer_ = nullptr;
+    std::vector<QCPAbstractItem*> trendBands_;
+    std::vector<QCPAbstractItem*> trendItems_;  // every item of the trend view, bands too
+    int trendAlarmMarks_ = 0;
+    QCPItemText* trendNote_ = nullptr;
+    std::function<void(double, double, bool)> onTrendRange_;
+    bool settingTrendRange_ = false;  // the range is ours, not the user's
 
     // Mouse gestures of our own: dragging a ruler, panning with the right button.
     CChartDragLineCursor* draggedRuler_ = nullptr;

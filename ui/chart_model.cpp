@@ -15,6 +15,37 @@ std::string Fixed3(double value) {
     return text;
 }
 
+// Seconds since the epoch as the local time of day, "18:00:05".
+std::string ClockText(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return "---";
+    }
+    const auto whole = static_cast<std::time_t>(std::floor(seconds));
+    std::tm local{};
+    char text[16];
+#if defined(_WIN32)
+    const bool converted = localtime_s(&local, &whole) == 0;
+#else
+    const bool converted = localtime_r(&whole, &local) != nullptr;
+#endif
+    if (!converted || std::strftime(text, sizeof text, "%H:%M:%S", &local) == 0) {
+        return "---";
+    }
+    return text;
+}
+
+// A duration in seconds as hours, minutes and seconds, "0:05:00" (hours go past 24).
+std::string DurationText(double seconds) {
+    if (!std::isfinite(seconds) || seconds > 1e9) {
+        return "---";
+    }
+    const auto total = static_cast<long long>(std::llround(seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
+    return text;
+}
+
 }  // namespace
 
 std::string BottomAxisTitle(KeyUnit unit) {
@@ -23,13 +54,24 @@ std::string BottomAxisTitle(KeyUnit unit) {
             return "Time (s)";
         case KeyUnit::Hertz:
             return "Frequency (Hz)";
+        case KeyUnit::Clock:
+            return "Time";
         case KeyUnit::Count:
             break;
     }
     return "Count";
 }
 
+std::string TrendAxisTitle() {
+    return "Velocity (mm/s RMS)";
+}
+
 std::array<std::string, 4> ReadoutTexts(const ReadoutInput& input) {
+    if (input.keyUnit == KeyUnit::Clock) {
+        return {"xPos:" + ClockText(input.crossX), "yPos:" + Fixed3(input.crossY) + "mm/s",
+                "xDiff:" + DurationText(std::fabs(input.crossX - input.rulerX)),
+                "yDiff:" + Fixed3(std::fabs(input.crossY - input.rulerY)) + "mm/s"};
+    }
     const char* xUnit = input.keyUnit == KeyUnit::Hertz ? "Hz" : "s";
     const char* yUnit = input.unitIsG ? "g" : "m/s2";
     // Before a rate has been measured the axis counts samples, which have no time yet;

@@ -9,11 +9,14 @@ namespace velmora {
 // What the chart and its readouts show, as plain data (no Qt).
 
 // What the bottom axis counts in: sample numbers until a rate has been measured, then
-// seconds; frequencies in the spectrum view.
-enum class KeyUnit { Count, Seconds, Hertz };
+// seconds; frequencies in the spectrum view; the time of day in the trend view (keys are
+// seconds since the epoch, values velocities in mm/s).
+enum class KeyUnit { Count, Seconds, Hertz, Clock };
 
-// "Count", "Time (s)" or "Frequency (Hz)".
+// "Count", "Time (s)", "Frequency (Hz)" or "Time".
 std::string BottomAxisTitle(KeyUnit unit);
+// The trend view's left axis: "Velocity (mm/s RMS)".
+std::string TrendAxisTitle();
 
 // The four cursor readouts: cross-hair position and its distance to the rulers, in the
 // units of the axes.
@@ -25,6 +28,7 @@ struct ReadoutInput {
     KeyUnit keyUnit = KeyUnit::Count;
     bool unitIsG = true;
 };
+// In the trend view: "xPos:18:00:05" (local time), "yPos:2.207mm/s", "xDiff:0:05:00".
 std::array<std::string, 4> ReadoutTexts(const ReadoutInput& input);
 
 // A time-view position when the rate behind the axis changes (0: sample numbers): it

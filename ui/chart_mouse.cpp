@@ -96,7 +96,12 @@ void CChartCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CChartCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    // The trend's automatic range is the span chosen, ending now: the controller reads it.
+    if (event->button() == Qt::LeftButton && view_ == ChartViewKind::Trend) {
+        if (onTrendRange_) {
+            onTrendRange_(xAxis->range().lower, xAxis->range().upper, true);
+        }
+    } else if (event->button() == Qt::LeftButton) {
         SuspendRefresh();
         RestoreAutomaticRange();
         ResumeRefresh();

@@ -16,15 +16,18 @@
 
 #include "app/control_ids.h"
 #include "app/string_table.h"
+#include "ui/alarm_button.h"
 #include "ui/bmp_button.h"
 #include "ui/chart_ctrl.h"
 #include "ui/compact_style.h"
 #include "ui/my_list_ctrl.h"
 #include "ui/port_list.h"
+#include "ui/tab_button.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
 #include "ui/traffic_view.h"
 #include "ui/window_art.h"
+#include "ui/zone_cell.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +36,8 @@ namespace {
 constexpr int kComboHeight = 12;
 constexpr int kChinesePointSize = 10;
 
-QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonGroup*& group) {
+QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonGroup*& group,
+                       int languageIndex) {
     const QString text = control.text != nullptr
                              ? QCoreApplication::translate(kTextContext, control.text)
                              : QString();
@@ -93,6 +97,21 @@ QWidget* CreateControl(const TemplateControl& control, QWidget* parent, QButtonG
             view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             return view;
         }
+        case ControlKind::Tab: {
+            auto* tab = new CTabButton(text, languageIndex == 0, parent);
+            // The spans form a group that chooses one of them; the trend tab stands alone.
+            if (control.id >= kCtlSpanHour && control.id <= kCtlSpanAll) {
+                if (control.groupStart || group == nullptr) {
+                    group = new QButtonGroup(parent);
+                }
+                group->addButton(tab);
+            }
+            return tab;
+        }
+        case ControlKind::ZoneCell:
+            return new CZoneCell(parent);
+        case ControlKind::AlarmState:
+            return new CAlarmButton(text, parent);
     }
     return nullptr;
 }
@@ -150,6 +169,15 @@ void NameControls(QWidget* dialog, int languageIndex) {
             help->setAccessibleName(PanelCaption(id, languageIndex));
         }
     }
+    if (QWidget* help = control(kCtlHelpCondition)) {
+        help->setAccessibleName(PanelCaption(kCtlHelpCondition, languageIndex));
+    }
+    if (QWidget* profile = control(kCtlProfile)) {
+        profile->setAccessibleName(QCoreApplication::translate(kTextContext, "Severity profile"));
+    }
+    if (QWidget* alarms = control(kCtlAlarmState)) {
+        alarms->setAccessibleName(QCoreApplication::translate(kTextContext, "Alarms"));
+    }
 }
 
 QRect ToPixels(const DluRect& r, DluScale scale, ControlKind kind) {
@@ -199,7 +227,7 @@ void CreateTemplateControls(QWidget* dialog, int languageIndex) {
     QButtonGroup* group = nullptr;
     for (int i = 0; i < count; ++i) {
         const TemplateControl& control = controls[i];
-        QWidget* widget = CreateControl(control, dialog, group);
+        QWidget* widget = CreateControl(control, dialog, group, languageIndex);
         if (widget == nullptr) {
             continue;
         }

@@ -163,7 +163,7 @@ constexpr TemplateControl kControls[] = {
     {kCtlReadout4, K::Label, {204, 101, 56, 8}, kSame, nullptr, false, false},
     {kCtlMode, K::DropList, {331, 50, 52, 30}, {333, 50, 45, 30}, nullptr, false, false},
     {kCtlLogo, K::LabelCentre, {303, 315, 79, 11}, kSame, nullptr, false, false},
-    {kCtlTrafficBox, K::MultiEdit, {530, 173, 137, 117}, kSame, nullptr, false, false},
+    {kCtlTrafficBox, K::MultiEdit, {530, 229, 137, 61}, kSame, nullptr, false, false},
     {kCtlOutputRateCaption,
      K::Label,
      {419, 68, 14, 8},
@@ -191,7 +191,7 @@ constexpr TemplateControl kControls[] = {
     {kCtlHelpDevice, K::HelpMark, {402, 38, 8, 8}, kSame, nullptr, false, false},
     {kCtlHelpSave, K::HelpMark, {658, 38, 8, 8}, kSame, nullptr, false, false},
     {kCtlHelpValues, K::HelpMark, {658, 85, 8, 8}, kSame, nullptr, false, false},
-    {kCtlHelpTraffic, K::HelpMark, {658, 165, 8, 8}, kSame, nullptr, false, false},
+    {kCtlHelpTraffic, K::HelpMark, {658, 220, 8, 8}, kSame, nullptr, false, false},
     {kCtlHelpChart, K::HelpMark, {518, 85, 8, 8}, kSame, nullptr, false, false},
     {kCtlDeviceParityCaption,
      K::Label,
@@ -272,6 +272,29 @@ constexpr TemplateControl kControls[] = {
      QT_TRANSLATE_NOOP("Velmora", "invalid"),
      true,
      false},
+    // The program's own: the trend view's tab beside the view switch, and the spans it
+    // shows (seen in the trend view only).
+    {kCtlTrendTab, K::Tab, {174, 84, 50, 8}, kSame, QT_TRANSLATE_NOOP("Velmora", "Trend"), false,
+     false},
+    {kCtlSpanHour, K::Tab, {232, 84, 24, 8}, kSame, QT_TRANSLATE_NOOP("Velmora", "Hour"), true,
+     true},
+    {kCtlSpanDay, K::Tab, {257, 84, 24, 8}, kSame, QT_TRANSLATE_NOOP("Velmora", "Day"), true,
+     false},
+    {kCtlSpanWeek, K::Tab, {282, 84, 24, 8}, kSame, QT_TRANSLATE_NOOP("Velmora", "Week"), true,
+     false},
+    {kCtlSpanAll, K::Tab, {307, 84, 24, 8}, kSame, QT_TRANSLATE_NOOP("Velmora", "All"), true,
+     false},
+    // The condition panel between the value list and the traffic box.
+    {kCtlHelpCondition, K::HelpMark, {658, 166, 8, 8}, kSame, nullptr, false, false},
+    {kCtlTrendStatus, K::LabelRight, {574, 166, 82, 8}, kSame, nullptr, false, false},
+    {kCtlProfile, K::DropList, {530, 176, 137, 80}, kSame, nullptr, false, false},
+    {kCtlZoneX, K::ZoneCell, {530, 189, 45, 12}, kSame, nullptr, false, false},
+    {kCtlZoneY, K::ZoneCell, {576, 189, 45, 12}, kSame, nullptr, false, false},
+    {kCtlZoneZ, K::ZoneCell, {622, 189, 45, 12}, kSame, nullptr, false, false},
+    {kCtlConditionNote, K::Label, {531, 204, 74, 8}, kSame,
+     QT_TRANSLATE_NOOP("Velmora", "mm/s RMS"), false, false},
+    {kCtlAlarmState, K::AlarmState, {607, 202, 60, 12}, kSame,
+     QT_TRANSLATE_NOOP("Velmora", "No alarm"), false, false},
 };
 
 }  // namespace

@@ -51,7 +51,8 @@ constexpr Panel kPanels[] = {
     // The device information strip under the chart.
     {18, 262, 527, 292, 0, nullptr, nullptr, Caption::Left},
     {528, 83, 670, 162.5, kCtlHelpValues, "Real-time data", "实时数据", Caption::Left},
-    {528, 164, 670, 292, kCtlHelpTraffic, "Raw data", "原始数据", Caption::Left},
+    {528, 164, 670, 216.5, kCtlHelpCondition, "Condition", "机器状态", Caption::Left},
+    {528, 218, 670, 292, kCtlHelpTraffic, "Raw data", "原始数据", Caption::Left},
 };
 
 // Where the pictogram of the three-axis sensor sits, left in the serial-port panel.
@@ -289,7 +290,26 @@ QImage Background(const QSize& size, bool chinese) {
     return image;
 }
 
-// The view switch: two tabs, the chosen one dark with light text and a teal edge below.
+// One tab of a tab row: the chosen one dark with light bold text and a teal edge below.
+void DrawTab(QPainter& painter, const QRect& rect, const QRect& face, const QString& text,
+             bool chosen, const QFont& font, double edge) {
+    painter.fillRect(face, chosen ? kDeepBlue : kOtherTab);
+    if (chosen) {
+        painter.fillRect(QRectF(face.left(), face.bottom() + 1 - edge, face.width(), edge), kTeal);
+    }
+    QFont tabFont = font;
+    tabFont.setBold(chosen);
+    painter.setFont(tabFont);
+    painter.setPen(chosen ? kMist : kDeepBlue);
+    painter.drawText(rect.adjusted(0, 0, 0, -qRound(edge / 2)), Qt::AlignCenter, text);
+}
+
+double TabEdge(const QSize& size) {
+    return std::max(2.0, size.height() * 0.14);
+}
+
+// The view switch: two tabs, the chosen one dark with light text and a teal edge below;
+// `chosen` -1 chooses neither (the trend view is shown).
 QImage Tabs(const QSize& size, int chosen, bool chinese) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -300,20 +320,10 @@ QImage Tabs(const QSize& size, int chosen, bool chinese) {
         chinese ? QStringLiteral("频域") : QStringLiteral("Frequency domain")};
     const QFont font = ArtFont(chinese, size.height() * 0.72);
     const int half = size.width() / 2;
-    const double edge = std::max(2.0, size.height() * 0.14);
     for (int tab = 0; tab < 2; ++tab) {
         const QRect rect(tab * half, 0, tab == 0 ? half : size.width() - half, size.height());
         const QRect face = rect.adjusted(0, 0, tab == 0 ? -1 : 0, 0);
-        painter.fillRect(face, tab == chosen ? kDeepBlue : kOtherTab);
-        if (tab == chosen) {
-            painter.fillRect(QRectF(face.left(), face.bottom() + 1 - edge, face.width(), edge),
-                             kTeal);
-        }
-        QFont tabFont = font;
-        tabFont.setBold(tab == chosen);
-        painter.setFont(tabFont);
-        painter.setPen(tab == chosen ? kMist : kDeepBlue);
-        painter.drawText(rect.adjusted(0, 0, 0, -qRound(edge / 2)), Qt::AlignCenter, texts[tab]);
+        DrawTab(painter, rect, face, texts[tab], tab == chosen, font, TabEdge(size));
     }
     return image;
 }
@@ -354,6 +364,9 @@ QImage RenderBitmap(int id, const QSize& size) {
         case kBmpSpectrumChinese:
         case kBmpSpectrumEnglish:
             return Tabs(size, 1, id == kBmpSpectrumChinese);
+        case kBmpNoTabChinese:
+        case kBmpNoTabEnglish:
+            return Tabs(size, -1, id == kBmpNoTabChinese);
         case kBmpHoverLeft:
             return HoverMark(size, 0);
         case kBmpHoverRight:
@@ -361,6 +374,27 @@ QImage RenderBitmap(int id, const QSize& size) {
         default:
             return {};
     }
+}
+
+QImage RenderTab(const QSize& size, const QString& text, bool chosen, bool chinese) {
+    if (size.isEmpty()) {
+        return {};
+    }
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect rect(QPoint(0, 0), size);
+    // A line of white on its left parts it from the tab before it.
+    DrawTab(painter, rect, rect.adjusted(1, 0, 0, 0), text, chosen,
+            ArtFont(chinese, size.height() * 0.72), TabEdge(size));
+    return image;
+}
+
+QFont TabFont(const QSize& size, bool chinese, bool chosen) {
+    QFont font = ArtFont(chinese, size.height() * 0.72);
+    font.setBold(chosen);
+    return font;
 }
 
 void PaintBackground(QPainter& painter, int id, const QSize& size) {

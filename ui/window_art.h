@@ -21,6 +21,11 @@ QImage RenderBitmap(int id, const QSize& size);
 // the program's name and mark, the panels with their captions and "?" marks, the link area.
 void PaintBackground(QPainter& painter, int id, const QSize& size);
 
+// One tab as the view switch draws its tabs, for the tabs beside it.
+QImage RenderTab(const QSize& size, const QString& text, bool chosen, bool chinese);
+// The face a tab of that size writes its text in.
+QFont TabFont(const QSize& size, bool chinese, bool chosen);
+
 // The caption of the panel whose help mark is `helpMark`, in a language (0 Chinese).
 QString PanelCaption(int helpMark, int languageIndex);
 

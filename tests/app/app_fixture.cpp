@@ -120,6 +120,9 @@ CVelmoraDlg& AppTest::OpenWindow(int languageIndex) {
     options.chooseFolder = chooseFolder_;
     options.openUrl = openUrl_;
     options.recorderOptions = recorderOptions_;
+    // Never the desktop's own bus: a test's alarms must not reach a real desktop.
+    options.notificationBus =
+        notificationBus_.isEmpty() ? QStringLiteral("unix:path=/nonexistent") : notificationBus_;
     dlg_ = std::make_unique<CVelmoraDlg>(std::move(options));
     dlg_->show();
     return *dlg_;

@@ -80,6 +80,7 @@ class AppTest : public ::testing::Test {
     std::function<QString(const QString& title)> chooseFolder_;
     std::function<void(const QUrl&)> openUrl_;
     QStringList systemPorts_;  // the serial devices the system lists
+    QString notificationBus_;  // where alarm notifications go (none unless a test names one)
     std::unique_ptr<CVelmoraDlg> dlg_;
     std::vector<UserMessage> messages_;
 };

@@ -21,8 +21,11 @@
 #include "app_fixture.h"
 #include "ui/bmp_button.h"
 #include "ui/my_list_ctrl.h"
+#include "ui/tab_button.h"
 #include "ui/template_table.h"
 #include "ui/toolbar_dlg.h"
+#include "ui/window_art.h"
+#include "ui/zone_cell.h"
 
 namespace velmora::test {
 namespace {
@@ -54,13 +57,20 @@ QStringList RunTimeTexts(int id) {
         // The widest each shows: a four-digit frequency, a negative value in m/s2 (16 g
         // each way at most), a difference as wide.
         case kCtlReadout1:
-            return {"xPos:10.235s", "xPos:1000.000Hz"};
+            return {"xPos:10.235s", "xPos:1000.000Hz", "xPos:18:00:05"};
         case kCtlReadout2:
-            return {"yPos:-0.250g", "yPos:-156.906m/s2"};
+            return {"yPos:-0.250g", "yPos:-156.906m/s2", "yPos:156.906mm/s"};
         case kCtlReadout3:
-            return {"xDiff:9.995s", "xDiff:-999.999Hz"};
+            return {"xDiff:9.995s", "xDiff:-999.999Hz", "xDiff:168:00:00"};
         case kCtlReadout4:
-            return {"yDiff:1.250g", "yDiff:313.812m/s2"};
+            return {"yDiff:1.250g", "yDiff:313.812m/s2", "yDiff:156.906mm/s"};
+        // The condition panel: the widest band, the sensor's own, every axis in alarm.
+        case kCtlConditionNote:
+            return {"mm/s 10–1000 Hz", Tr("mm/s RMS") + Tr(", sensor")};
+        case kCtlAlarmState:
+            return {Tr("Danger") + ": X Y Z", Tr("Alert") + ": X Y Z"};
+        case kCtlTrendStatus:
+            return {Tr("Trend not saved")};
         default:
             return {};
     }
@@ -97,6 +107,26 @@ void CheckControl(int id, QWidget* control, int language, std::vector<Shortfall>
             check(text, available);
         }
         checkHeight(field.height());
+        return;
+    }
+    if (auto* cell = dynamic_cast<CZoneCell*>(control)) {
+        if (cell->NeededWidth() > cell->width()) {
+            out.push_back({id, "X 888.88 D", cell->NeededWidth(), cell->width()});
+        }
+        checkHeight(cell->height());
+        return;
+    }
+    if (auto* tab = dynamic_cast<CTabButton*>(control)) {
+        // A tab writes in a face of its own height, bold when chosen.
+        const QFontMetrics tabMetrics(TabFont(tab->size(), language == 0, true));
+        if (tabMetrics.horizontalAdvance(tab->text()) > tab->width() - 4) {
+            out.push_back({id, tab->text(), tabMetrics.horizontalAdvance(tab->text()),
+                           tab->width() - 4});
+        }
+        if (tabMetrics.ascent() + tabMetrics.descent() > tab->height()) {
+            out.push_back({id, "(height)", tabMetrics.ascent() + tabMetrics.descent(),
+                           tab->height()});
+        }
         return;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control);

@@ -42,6 +42,29 @@ TEST(ChartModelTest, ReadoutTexts) {
     }
 }
 
+// The trend view: local time of day and durations across days, velocities in mm/s.
+TEST(ChartModelTest, TrendReadoutsInLocalTimeAndMillimetresPerSecond) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    // 15 December 2026 10:00:01 UTC is 18:00:01 eight hours east.
+    const double at = 1797328801;
+    EXPECT_EQ(ReadoutTexts({at, 22.07, at - 300, 2.8, KeyUnit::Clock, true}),
+              (Texts{"xPos:18:00:01", "yPos:22.070mm/s", "xDiff:0:05:00", "yDiff:19.270mm/s"}));
+    // A ruler a week away: the hours go on past a day; the unit of the samples plays no part.
+    EXPECT_EQ(ReadoutTexts({at, 0.5, at + 7 * 86400 + 61, 0, KeyUnit::Clock, false}),
+              (Texts{"xPos:18:00:01", "yPos:0.500mm/s", "xDiff:168:01:01", "yDiff:0.500mm/s"}));
+    if (previous != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_EQ(BottomAxisTitle(KeyUnit::Clock), "Time");
+    EXPECT_EQ(TrendAxisTitle(), "Velocity (mm/s RMS)");
+}
+
 TEST(ChartModelTest, AxisTitlesAndTimeKeys) {
     EXPECT_EQ(BottomAxisTitle(KeyUnit::Count), "Count");
     EXPECT_EQ(BottomAxisTitle(KeyUnit::Seconds), "Time (s)");
