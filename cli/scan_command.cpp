@@ -251,7 +251,12 @@ bool PortScanner::Scan(const std::string& port, std::vector<FoundSensor>& found)
         if (!line_.Open(port, step.line)) {
             if (line_.openFailedAtSetting()) {
                 // This setting only: a port that refuses even parity may take odd parity.
-                tally_.skipped.emplace_back(step.line, line_.openFailure());
+                const bool again =
+                    std::any_of(tally_.skipped.begin(), tally_.skipped.end(),
+                                [&](const auto& skipped) { return skipped.first == step.line; });
+                if (!again) {
+                    tally_.skipped.emplace_back(step.line, line_.openFailure());
+                }
                 Planned(StepTime(step, options_.choices));
                 continue;
             }
