@@ -16,6 +16,7 @@
 
 #include "app/bitmap_ids.h"
 #include "app/control_ids.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/window_views.h"
 #include "record/record_file_path.h"
@@ -241,10 +242,12 @@ void CVelmoraDlg::FocusOpenButton() {
     }
 }
 
+// A first start (no port chosen yet) opens nothing: the user picks the port.
 void CVelmoraDlg::OpenSavedPortOrScan() {
+    const bool portChosen = ReadSetting(settings_, kComSetting) != kNoPortChosen;
     if (SelectSavedPort()) {
         OnOpenClose();
-    } else if (portsToScan_ != 0) {
+    } else if (portChosen && portsToScan_ != 0) {
         ScanPorts();
     }
 }

@@ -256,6 +256,26 @@
         <translation>与 %1 的连接已关闭：%2。</translation>
     </message>
     <message>
+        <source>no device is assigned to this port</source>
+        <translation>该端口没有对应的设备</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>设备不存在</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>已被其他程序占用</translation>
+    </message>
+    <message>
+        <source>permission denied; serial devices belong to the group &quot;dialout&quot;: add your user to it (sudo usermod -aG dialout $USER), then log out and in again</source>
+        <translation>没有权限；串口设备属于 &quot;dialout&quot; 组：请把您的用户加入该组（sudo usermod -aG dialout $USER），然后注销并重新登录</translation>
+    </message>
+    <message>
+        <source>in use by another program, or access is denied</source>
+        <translation>已被其他程序占用，或没有权限</translation>
+    </message>
+    <message>
         <source>the device has disappeared</source>
         <translation>设备已移除</translation>
     </message>
