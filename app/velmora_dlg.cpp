@@ -52,7 +52,10 @@ void CVelmoraDlg::CreateWindowPhase() {
     connect(&serialPort_, &CSerialPort::portLost, this, &CVelmoraDlg::OnPortLost);
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = measurements_.sampleStore;
-    dataPath_ = QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
+    dataPath_ =
+        !options_.dataDir.isEmpty()
+            ? options_.dataDir
+            : QString::fromStdString(DefaultDataPath(options_.programFilePath.toStdString()));
     measurements_.SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);

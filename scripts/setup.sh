@@ -11,6 +11,7 @@ packages=(
   libmodbus-dev mbpoll
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
+  help2man lintian appstream man-db
 )
 
 missing=()

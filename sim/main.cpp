@@ -12,6 +12,7 @@
 #include "pty_device.h"
 #include "sim_loop.h"
 #include "sim_options.h"
+#include "velmora_version.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     ParsedOptions parsed = ParseSimOptions(arguments);
     if (parsed.help) {
         std::fputs(SimUsage(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::puts("velmora-sim " VELMORA_VERSION);
         return 0;
     }
     if (!parsed.options) {

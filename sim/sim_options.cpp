@@ -84,7 +84,11 @@ std::optional<double> ParseProbability(const std::string& text) {
 }  // namespace
 
 const char* SimUsage() {
-    return "usage: velmora-sim --link PATH [options]\n"
+    return "Usage: velmora-sim --link PATH [options]\n"
+           "A virtual three-axis vibration sensor: answers as the sensor on a pseudo-terminal\n"
+           "linked at PATH until SIGINT, SIGTERM or --duration ends.\n"
+           "\n"
+           "Options:\n"
            "  --link PATH                  where the sensor's device appears (required)\n"
            "  --protocol Tazu_68|Modbus03|Modbus04   [Modbus03]\n"
            "  --model VT5100|VT5200|VT5300|VT5400    [VT5300]\n"
@@ -105,7 +109,9 @@ const char* SimUsage() {
            "  --duration SECONDS           stop after this time [until SIGINT/SIGTERM]\n"
            "  --log FILE                   write the event lines there [standard output]\n"
            "  --seed N                     seed of the fault generator [random]\n"
-           "  --ignore-config              answer no configuration command\n";
+           "  --ignore-config              answer no configuration command\n"
+           "  -h, --help                   show this help\n"
+           "  --version                    show the version\n";
 }
 
 ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
@@ -121,6 +127,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         std::string name = arguments[i];
         if (name == "--help" || name == "-h") {
             result.help = true;
+            return result;
+        }
+        if (name == "--version") {
+            result.version = true;
             return result;
         }
         if (name == "--ignore-config") {
