@@ -13,7 +13,7 @@ stage="$root/build/stage"
 ./scripts/setup.sh
 # The flags of ./test.sh, so that it later builds only the rest.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON >/dev/null
-echo "run.sh: building the window and the virtual sensor (a first build takes about 10 minutes on 2 cores)"
+echo "run.sh: building the window and the virtual sensor (a first build: 5 to 10 minutes on 2 cores)"
 cmake --build build -j "$(nproc)" --target velmora velmora-sim
 
 # set_ini FILE SECTION KEY VALUE: sets one key of an INI file, adding what is missing.
