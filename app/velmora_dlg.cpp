@@ -69,7 +69,9 @@ void CVelmoraDlg::CreateWindowPhase() {
     });
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = session_.measurements().sampleStore;
-    dataPath_ = DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
+    dataPath_ = !options_.dataDir.isEmpty()
+                    ? QFile::encodeName(options_.dataDir).toStdString()
+                    : DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
     session_.measurements().SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);

@@ -8,6 +8,7 @@
 #include "decode_command.h"
 #include "exit_codes.h"
 #include "record/chunk_writer.h"
+#include "velmora_version.h"
 
 #ifdef VELMORA_CLI_WITH_DEVICE
 #include <QCoreApplication>
@@ -33,6 +34,10 @@ constexpr const char* kUsage =
     "  decode   replay captured traffic (a traffic log or hex bytes) and print the values\n"
     "\n"
     "Run 'velmora-cli COMMAND --help' for the options of a command.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help\n"
+    "  --version   show the version\n"
     "\n"
     "Exit status: 0 done, 2 bad arguments, 3 no answer, 4 the port cannot be opened,\n"
     "5 a write failed.\n";
@@ -74,6 +79,10 @@ int main(int argc, char** argv) {
     }
     if (IsHelp(argv[1])) {
         std::fputs(kUsage, stdout);
+        return velmora::kExitDone;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("velmora-cli " VELMORA_VERSION);
         return velmora::kExitDone;
     }
     const std::string name = argv[1];

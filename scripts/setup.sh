@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
   python3-numpy python3-scipy python3-pandas
+  help2man lintian appstream man-db
 )
 
 missing=()

@@ -25,6 +25,7 @@
 #include "ui/toolbar_dlg.h"
 #include "ui/traffic_view.h"
 #include "ui/window_art.h"
+#include "velmora_version.h"
 
 namespace velmora {
 namespace {
@@ -187,7 +188,8 @@ DluScale DluScaleOf(const QWidget* widget) {
 
 void CreateTemplateControls(QWidget* dialog, int languageIndex) {
     dialog->setFont(DialogFont(languageIndex));
-    dialog->setWindowTitle(QString::fromLatin1(kWindowCaption));
+    dialog->setWindowTitle(
+        QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(VELMORA_VERSION)));
     dialog->setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     const DluScale scale = DluScaleOf(dialog);
     auto* style = new CCompactStyle;

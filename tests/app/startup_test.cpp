@@ -17,6 +17,7 @@
 #include "app/velmora_app.h"
 #include "app_fixture.h"
 #include "ui/template_table.h"
+#include "velmora_version.h"
 
 namespace velmora::test {
 namespace {
@@ -73,7 +74,8 @@ TEST_F(AppTest, EveryTemplateControlExists) {
                 EXPECT_FALSE(shown.isEmpty()) << "control " << controls[i].id;
             }
         }
-        EXPECT_EQ(dlg.windowTitle(), "Sondrel_V2.1.1");
+        // The product's name and the project's one version, in both languages.
+        EXPECT_EQ(dlg.windowTitle(), "Velmora " VELMORA_VERSION);
         CloseWindow();
         QCoreApplication::removeTranslator(&translator);
     }
