@@ -108,7 +108,7 @@ QIcon ApplicationIcon() {
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-int CVelmoraApp::Run(const ControlFactory& createControls) {
+int CVelmoraApp::Run(const ControlFactory& createControls, const RecordingSupport& recordings) {
     IgnoreFileSizeSignal();
     QApplication application(argc_, argv_);
     QApplication::setApplicationName(QStringLiteral("VODIZARA"));
@@ -144,6 +144,13 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
                                               "Miscount on standard output when closing."));
     parser.addOptions(
         {quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter, countsAtExit});
+    // Recordings to study, each in an analysis window (a file manager passes them so).
+    const QOption open(QStringLiteral("open"),
+                       QStringLiteral("Open the recordings FILE... (the rotated parts of one "
+                                      "recording, or several recordings) in analysis windows."));
+    parser.addOption(open);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A recording to open."),
+                                 QStringLiteral("[FILE...]"));
     parser.addHelpOption();
     parser.process(application);
 
@@ -209,6 +216,9 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
     window = &dialog;
+    if (recordings) {
+        recordings(&dialog, parser.positionalArguments());
+    }
     // Steps that fell due while start-up showed a message box; 0 ms: before the first
     // received byte is handled.
     unattended.WindowReady();
