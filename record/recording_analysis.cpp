@@ -190,7 +190,10 @@ StretchFigures RecordingAnalysis::Analyze(double fromSeconds, double toSeconds,
         const std::size_t end = std::min(run.end, rows.end);
         longest = std::max(longest, end > begin ? end - begin : 0);
     }
-    figures.segments = FitSegments(SegmentsOf(settings), longest);
+    // A segment cut to the longest run keeps its share of overlap.
+    SpectrumSettings fitted = settings;
+    fitted.segmentLength = std::min(settings.segmentLength, std::max<std::size_t>(longest, 1));
+    figures.segments = FitSegments(SegmentsOf(fitted), longest);
     for (const RowRange& run : runs_) {
         const std::size_t begin = std::max(run.begin, rows.begin);
         const std::size_t end = std::min(run.end, rows.end);
