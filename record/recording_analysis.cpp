@@ -9,6 +9,10 @@
 namespace velmora {
 namespace {
 
+// The spectrogram's segments are cut (halved) until the longest run holds this many.
+constexpr std::size_t kFewestSpectrogramSegments = 32;
+constexpr std::size_t kShortestSpectrogramSegment = 64;
+
 // How near the rate by time stamps must come to the measured output rate to take the latter.
 constexpr double kRateAgreement = 0.02;
 
@@ -238,7 +242,18 @@ std::vector<SpectrogramRun> RecordingAnalysis::SpectrogramOf(int axis,
                                                              const SpectrumSettings& settings,
                                                              std::size_t columns) const {
     std::vector<SpectrogramRun> maps;
-    const SegmentOptions options = SegmentsOf(settings);
+    std::size_t longest = 0;
+    for (const RowRange& run : runs_) {
+        longest = std::max(longest, run.size());
+    }
+    // A short recording gets shorter segments, so that it still shows a course in time.
+    std::size_t length = kShortestSpectrogramSegment;
+    while (length * 2 * kFewestSpectrogramSegments <= longest) {
+        length *= 2;
+    }
+    SpectrumSettings fitted = settings;
+    fitted.segmentLength = std::min(settings.segmentLength, length);
+    const SegmentOptions options = SegmentsOf(fitted);
     std::size_t total = 0;
     for (const RowRange& run : runs_) {
         total += run.size() >= options.length ? run.size() : 0;

@@ -103,7 +103,9 @@ class RecordingAnalysis {
 
     // The spectrogram of the whole recording for an axis, one map per run holding at
     // least a segment, with at most about `columns` segments in all (long recordings get
-    // their segments spaced further apart).
+    // their segments spaced further apart). The settings' segment is halved (down to 64)
+    // while the longest run holds fewer than 32 of it, so a short recording still shows
+    // its course in time.
     [[nodiscard]] std::vector<SpectrogramRun> SpectrogramOf(int axis,
                                                             const SpectrumSettings& settings,
                                                             std::size_t columns) const;

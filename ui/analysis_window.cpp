@@ -133,6 +133,7 @@ CAnalysisWindow::CAnalysisWindow(std::shared_ptr<const Recording> recording, QSt
     bottom->addWidget(tablesPanel);
     bottom->setStretchFactor(0, 3);
     bottom->setStretchFactor(1, 2);
+    bottom->setSizes({600, 400});
     auto* columns = new QSplitter(Qt::Vertical);
     columns->addWidget(overview_);
     columns->addWidget(timePanel);
@@ -686,7 +687,7 @@ void CAnalysisWindow::ShowError(const QString& text) {
         options_.showError(text);
         return;
     }
-    QMessageBox::warning(this, tr("Message"), text);
+    QMessageBox::warning(this, QStringLiteral("Message"), text);
 }
 
 void CAnalysisWindow::RestoreSize() {

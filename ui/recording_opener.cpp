@@ -304,7 +304,7 @@ void CRecordingOpener::ShowMessage(const QString& text) {
         options_.showMessage(text);
         return;
     }
-    QMessageBox::warning(window_, tr("Message"),
+    QMessageBox::warning(window_, QStringLiteral("Message"),
                          tr("The recording cannot be opened: %1").arg(text));
 }
 

@@ -19,14 +19,18 @@ void PutFile(const std::string& path, const std::string& text) {
 }
 
 std::string RecordSimulator(const std::string& cli, const std::string& folder, int seconds,
-                            std::string* why) {
+                            std::string* why, const std::vector<std::string>& simArguments) {
     char signal[160];
     std::snprintf(signal, sizeof signal, "x=%g:%g,y=%g:%g,z=%g:%g", kRecordedSines[0].frequency,
                   kRecordedSines[0].amplitude, kRecordedSines[1].frequency,
                   kRecordedSines[1].amplitude, kRecordedSines[2].frequency,
                   kRecordedSines[2].amplitude);
-    simtest::SimProcess sim({"--mode", "auto", "--rate", std::to_string(int(kRecordedRate)),
-                             "--protocol", "Modbus03", "--model", "VT5300", "--signal", signal});
+    std::vector<std::string> arguments = {"--mode",     "auto",    "--rate",
+                                          std::to_string(int(kRecordedRate)),
+                                          "--protocol", "Modbus03", "--model",
+                                          "VT5300",     "--signal", signal};
+    arguments.insert(arguments.end(), simArguments.begin(), simArguments.end());
+    simtest::SimProcess sim(arguments);
     if (!sim.started()) {
         *why = "velmora-sim did not start";
         return {};

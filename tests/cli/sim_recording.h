@@ -16,8 +16,9 @@ inline constexpr double kRecordedRate = 200;
 
 // Records velmora-sim sending those sines for `seconds` with `velmora-cli record
 // --duration` into `folder`: the file's path, or empty with the reason in `why`.
+// `simArguments` go to the simulator as well (a drift of the amplitudes).
 std::string RecordSimulator(const std::string& cli, const std::string& folder, int seconds,
-                            std::string* why);
+                            std::string* why, const std::vector<std::string>& simArguments = {});
 
 // The recording cut in two as the recorder's rotation cuts it: the rows up to `share` of
 // them stay in a file named as the original, the rest go into a file of their own with a
