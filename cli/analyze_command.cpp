@@ -298,6 +298,11 @@ int RunAnalyzeCommand(const std::vector<std::string>& arguments, std::FILE* out,
         }
         return ExitCodeOf(read.outcome);
     }
+    if (read.recording.Rows() == 0) {
+        std::fprintf(err, "velmora-cli analyze: %s holds no rows yet\n",
+                     QuoteForMessage(options.files.front(), 200).c_str());
+        return kExitBadArguments;
+    }
     const std::vector<std::string> notes = ReadingNotes(read.recording);
     for (const std::string& note : notes) {
         std::fprintf(err, "velmora-cli analyze: %s\n", note.c_str());

@@ -14,7 +14,9 @@ constexpr std::size_t kFewestSpectrogramSegments = 32;
 constexpr std::size_t kShortestSpectrogramSegment = 64;
 
 // How near the rate by time stamps must come to the measured output rate to take the latter.
-constexpr double kRateAgreement = 0.02;
+constexpr double kRateAgreement = 0.05;
+// The rows per second by the stamps leave out this share (1/10) of a run at either end.
+constexpr std::size_t kRateEdgeShare = 10;
 
 // mm/s per (unit x s): the velocity spectrum of g comes in g*s, of m/s^2 in m/s.
 double MillimetresPerSecondPer(bool unitIsG) {
@@ -42,10 +44,24 @@ double SampleRateOf(const Recording& recording) {
     if (recording.fromTrafficLog) {
         return recording.assumedRateHz;
     }
-    // The stamps are the PC's times of arrival: rows waiting in the port at the start of a
-    // recording arrive together, and a busy PC bunches them. The output rate the tool
-    // measured (the sensor's own rate in Auto-output) is taken when the stamps agree with it.
-    const double byStamps = recording.RowRateHz();
+    // The stamps are the PC's times of arrival: rows that waited in the port while the
+    // recording started arrive together, and a busy PC bunches them. The rows per second
+    // are taken over the middle of the longest run, and the output rate the tool measured
+    // (the sensor's own rate in Auto-output) is preferred when the two agree.
+    const std::vector<RowRange> runs = RunsOf(recording);
+    double byStamps = recording.RowRateHz();
+    if (!runs.empty()) {
+        const RowRange longest = *std::max_element(
+            runs.begin(), runs.end(),
+            [](const RowRange& a, const RowRange& b) { return a.size() < b.size(); });
+        const std::size_t edge = longest.size() / kRateEdgeShare;
+        const std::size_t first = longest.begin + edge;
+        const std::size_t last = longest.end - 1 - edge;
+        const double span = recording.seconds[last] - recording.seconds[first];
+        if (last > first && span > 0) {
+            byStamps = static_cast<double>(last - first) / span;
+        }
+    }
     const double measured = recording.MedianOutputRateHz();
     if (measured > 0 && std::fabs(byStamps - measured) <= kRateAgreement * measured) {
         return measured;

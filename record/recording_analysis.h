@@ -123,8 +123,10 @@ class RecordingAnalysis {
 };
 
 // The rate the rows were sampled at: the median output rate field (the rate the tool
-// measured while recording) when the rows per second by their time stamps lie within 2 %
-// of it, otherwise the rows per second by the stamps; a traffic log's assumed rate.
+// measured while recording) when the rows per second by their time stamps lie within 5 %
+// of it, otherwise the rows per second by the stamps. These are taken over the middle
+// four fifths of the longest run between gaps, so the rows bunched at the start of a
+// recording do not count. A traffic log's assumed rate.
 [[nodiscard]] double SampleRateOf(const Recording& recording);
 
 // The segment options of the settings (the overlap a whole number of samples).

@@ -637,6 +637,10 @@
         <source>The recording cannot be opened: %1</source>
         <translation>无法打开记录：%1</translation>
     </message>
+    <message>
+        <source>%1 holds no rows yet.</source>
+        <translation>%1 中还没有数据行。</translation>
+    </message>
 </context>
 <context>
     <name>velmora::CTrafficLogDialog</name>

@@ -236,6 +236,13 @@ void CRecordingOpener::OnFinished() {
     }
     switch (result.outcome) {
         case ReadOutcome::Done: {
+            if (result.recording.Rows() == 0) {
+                // A header line and nothing more: a recording only just started.
+                ShowMessage(
+                    tr("%1 holds no rows yet.").arg(QFileInfo(request.paths.front()).fileName()));
+                emit readingEnded();
+                break;
+            }
             QStringList notes = request.notes;
             for (const std::string& note : ReadingNotes(result.recording)) {
                 notes << QString::fromStdString(note);

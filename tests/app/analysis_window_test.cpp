@@ -180,6 +180,7 @@ TEST_F(AnalysisWindowTest, DamagedAndForeignFiles) {
         {"bad rows", rows.substr(0, middle) + "1,2\r\n" + "x" + rows.substr(middle + 1),
          "2 rows could not be read: line", true},
         {"empty", "", "is empty: not a recording", false},
+        {"a header line only", HeaderLine(true), "holds no rows yet", false},
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\0\0\0",

@@ -178,6 +178,7 @@ TEST_F(AnalyzeCommandTest, DamagedAndForeignFiles) {
          2, "binary data"},
         {"another text", "time,value\n1,2\n", 2, "is not a recording"},
         {"a traffic log", "Rx: 01 03 30 00 00\n", 2, "decode"},
+        {"a header line only", text.substr(0, text.find('\n') + 1), 2, "holds no rows yet"},
     };
     const RunResult reference = Analyze({recording_, "--json"});
     ASSERT_EQ(reference.exitCode, 0);

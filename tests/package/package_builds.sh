@@ -42,7 +42,8 @@ done
 desktop=$root/usr/share/applications/velmora.desktop
 if [[ -f $desktop ]]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects velmora.desktop"
-    grep -qx 'Exec=velmora' "$desktop" || fail "the desktop entry does not start velmora"
+    grep -qx 'Exec=velmora --open %F' "$desktop" || fail "the desktop entry does not start velmora"
+    grep -qx 'MimeType=text/csv;' "$desktop" || fail "the desktop entry does not open CSV files"
     grep -qx 'Icon=velmora' "$desktop" || fail "the desktop entry does not name the icon velmora"
 else
     fail "usr/share/applications/velmora.desktop missing"

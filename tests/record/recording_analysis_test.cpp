@@ -221,6 +221,16 @@ TEST(RecordingAnalysisTest, TheMeasuredOutputRateIsTakenWhenTheStampsAgree) {
     // Stamps 12 ms apart disagree with the field's 100 by 17 %: the stamps win.
     WriteFile(folder / "b.csv", HeaderLine(true) + SineRows(0, 300, start, 12ms, "100"));
     EXPECT_NEAR(SampleRateOf(*Read(folder / "b.csv")), 1000.0 / 12, 1e-9);
+    // 40 rows that waited in the port arrive together at the start: the middle of the
+    // run still says 100 rows/s.
+    std::string bunched = HeaderLine(true);
+    RowStamp stamp;
+    for (std::size_t n = 0; n < 340; ++n) {
+        const auto when = start + 10ms * static_cast<std::int64_t>(n < 40 ? 40 : n);
+        AppendCsvRow(bunched, test::SineTexts(n, 100), "100", stamp, when);
+    }
+    WriteFile(folder / "d.csv", bunched);
+    EXPECT_EQ(SampleRateOf(*Read(folder / "d.csv")), 100);
     // Without a measured rate (the first second of a recording): the stamps.
     WriteFile(folder / "c.csv", HeaderLine(true) + SineRows(0, 50, start, 10ms, "0"));
     EXPECT_NEAR(SampleRateOf(*Read(folder / "c.csv")), 100, 1e-9);
