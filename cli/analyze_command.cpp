@@ -189,7 +189,7 @@ std::string JsonText(const RecordingAnalysis& analysis, const StretchFigures& fi
     json["file"] = recording.parts.empty() ? std::string() : recording.parts.front().path;
     json["from_s"] = figures.fromSeconds;
     json["to_s"] = figures.toSeconds;
-    json["rate_hz"] = Number(figures.rateHz);
+    json["rate_hz"] = figures.rateHz > 0 ? Number(figures.rateHz) : Json();
     json["rows"] = figures.rows.size();
     json["bad_rows"] = recording.badLineCount;
     Json axes = Json::object();

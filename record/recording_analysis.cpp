@@ -217,7 +217,7 @@ StretchFigures RecordingAnalysis::Analyze(double fromSeconds, double toSeconds,
     for (const RowRange& run : runs_) {
         const std::size_t begin = std::max(run.begin, rows.begin);
         const std::size_t end = std::min(run.end, rows.end);
-        if (end > begin && SegmentCount(figures.segments, end - begin) > 0) {
+        if (rateHz_ > 0 && end > begin && SegmentCount(figures.segments, end - begin) > 0) {
             figures.spectrumRows += end - begin;
         }
     }
