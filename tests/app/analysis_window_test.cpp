@@ -208,6 +208,16 @@ TEST_F(AnalysisWindowTest, DamagedAndForeignFiles) {
                 << c.name << ": " << messages_[0].toStdString();
         }
     }
+    // One row: a window with its value and no spectrum.
+    const std::string one = Folder() + "/VT5300_20250601120002.csv";
+    PutFile(one, rows.substr(0, rows.find('\n', rows.find('\n') + 1) + 1));
+    CAnalysisWindow* single = OpenAndWait({QString::fromStdString(one)});
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->figures().rows.size(), 1u);
+    EXPECT_TRUE(single->figures().axes[0].peaks.empty());
+    EXPECT_EQ(single->statisticsTable()->item(3, 0)->text(), QStringLiteral("-"));
+    single->close();
+
     // A 2 GiB sparse file is refused at once, not read.
     const QString sparse = Root() + "/VT5300_20250601120001.csv";
     PutFile(sparse.toStdString(), rows);
