@@ -14,7 +14,7 @@ import numpy as np
 import pandas as pd
 from scipy import stats
 
-ISSUE_KEYS = ["file", "from_s", "to_s", "rate_hz", "rows", "bad_rows", "axes"]
+STABLE_KEYS = ["file", "from_s", "to_s", "rate_hz", "rows", "bad_rows", "axes"]
 AXIS_KEYS = ["rms", "peak", "peak_to_peak", "crest_factor", "kurtosis", "velocity_rms_mm_s",
              "zone", "peaks"]
 
@@ -36,7 +36,7 @@ with open(sys.argv[1], encoding="utf-8") as f:
 path, start, end = sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
 plan = json.loads(sys.argv[5])
 
-for key in ISSUE_KEYS:
+for key in STABLE_KEYS:
     check(key in result, f"key {key} missing")
 check(list(result["axes"].keys()) == ["X", "Y", "Z"], f"axes {list(result['axes'].keys())}")
 
