@@ -127,7 +127,7 @@ void PrepareUserFolders(const FileLocations& locations) {
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-int CVelmoraApp::Run(const ControlFactory& createControls) {
+int CVelmoraApp::Run(const ControlFactory& createControls, const RecordingSupport& recordings) {
     IgnoreFileSizeSignal();
     // The help and the version need neither a display nor any file.
     if (AsksForHelpOrVersion(argc_, argv_)) {
@@ -223,6 +223,9 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
     window = &dialog;
+    if (recordings) {
+        recordings(&dialog, parser.positionalArguments());
+    }
     // Steps that fell due while start-up showed a message box; 0 ms: before the first
     // received byte is handled.
     unattended.WindowReady();

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <functional>
 
@@ -40,9 +41,11 @@ void PrepareUserFolders(const FileLocations& locations);
 class CVelmoraApp {
   public:
     using ControlFactory = std::function<void(QWidget* dialog, int languageIndex)>;
+    // Gives the built window what opens recordings, and the files named with --open.
+    using RecordingSupport = std::function<void(QWidget* window, const QStringList& files)>;
 
     CVelmoraApp(int& argc, char** argv);
-    int Run(const ControlFactory& createControls);
+    int Run(const ControlFactory& createControls, const RecordingSupport& recordings = {});
 
   private:
     int& argc_;

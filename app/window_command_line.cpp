@@ -26,11 +26,17 @@ WindowCommandLine::WindowCommandLine()
                     QStringLiteral("MS")),
       countsAtExit(QStringLiteral("counts-at-exit"),
                    QStringLiteral("Print the measurements published and the Miscount on standard "
-                                  "output when closing.")) {
+                                  "output when closing.")),
+      open(QStringLiteral("open"),
+           QStringLiteral("Open the recordings FILE... (the rotated parts of one recording, or "
+                          "several recordings) in analysis windows.")) {
     parser.setApplicationDescription(QStringLiteral(
         "Reads, charts and records a three-axis vibration sensor on a serial port."));
     parser.addOptions(
         {quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter, countsAtExit});
+    parser.addOption(open);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A recording to open."),
+                                 QStringLiteral("[FILE...]"));
     parser.addHelpOption();
     parser.addVersionOption();
 }

@@ -18,6 +18,8 @@ struct WindowCommandLine {
     const QCommandLineOption unitAfter;
     const QCommandLineOption spectrumAfter;
     const QCommandLineOption countsAtExit;
+    // Recordings to study, each in an analysis window (a file manager passes them so).
+    const QCommandLineOption open;
 };
 
 // The command line asks only for the help or the version (-h, -?, --help, --help-all, -v,

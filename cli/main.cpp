@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analyze_command.h"
 #include "decode_command.h"
 #include "exit_codes.h"
 #include "record/chunk_writer.h"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "  record   record measurements into CSV files, as the window does\n"
     "  set      change the sensor's baud rate, output rate, address or parity, or save\n"
     "  decode   replay captured traffic (a traffic log or hex bytes) and print the values\n"
+    "  analyze  statistics, spectral peaks and severity zones of a stretch of a recording\n"
     "\n"
     "Run 'velmora-cli COMMAND --help' for the options of a command.\n"
     "\n"
@@ -53,8 +55,13 @@ std::string DecodeUsage() {
     return velmora::kDecodeUsage;
 }
 
+std::string AnalyzeUsage() {
+    return velmora::kAnalyzeUsage;
+}
+
 const Command kCommands[] = {
     {"decode", DecodeUsage, velmora::RunDecodeCommand, false},
+    {"analyze", AnalyzeUsage, velmora::RunAnalyzeCommand, false},
 #ifdef VELMORA_CLI_WITH_DEVICE
     {"scan", velmora::ScanUsage, velmora::RunScanCommand, true},
     {"read", velmora::ReadUsage, velmora::RunReadCommand, true},

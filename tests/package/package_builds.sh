@@ -71,7 +71,8 @@ fi
 desktop=$root/usr/share/applications/velmora.desktop
 if [[ -f $desktop ]]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects velmora.desktop"
-    grep -qx 'Exec=velmora' "$desktop" || fail "the desktop entry does not start velmora"
+    grep -qx 'Exec=velmora --open %F' "$desktop" || fail "the desktop entry does not start velmora"
+    grep -qx 'MimeType=text/csv;' "$desktop" || fail "the desktop entry does not open CSV files"
     grep -qx 'Icon=velmora' "$desktop" || fail "the desktop entry does not name the icon velmora"
     grep -qx 'StartupWMClass=velmora' "$desktop" || fail "the desktop entry's window class is not velmora"
 else
