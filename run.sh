@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts Velmora from the staged tree (build/stage/bin as working directory).
-#   ./run.sh           the tool, for a real sensor
-#   ./run.sh --demo    the tool with the virtual sensor streaming on a pseudo-terminal
+# Starts Velmora from the staged tree.
+#   ./run.sh           the tool, for a real sensor (build/stage/bin as working directory)
+#   ./run.sh --demo    the tool with the virtual sensor streaming on a pseudo-terminal, in a
+#                      tree of its own, build/demo/{bin,config,data,picture}
+# Builds only the window and the virtual sensor (./test.sh builds the rest).
 # Further arguments go to velmora.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,8 +11,10 @@ root=$(pwd)
 stage="$root/build/stage"
 
 ./scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# The flags of ./test.sh, so that it later builds only the rest.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON >/dev/null
+echo "run.sh: building the window and the virtual sensor (a first build: 5 to 10 minutes on 2 cores)"
+cmake --build build -j "$(nproc)" --target velmora velmora-sim
 
 # set_ini FILE SECTION KEY VALUE: sets one key of an INI file, adding what is missing.
 set_ini() {
@@ -35,6 +39,7 @@ set_ini() {
   mv "$tmp" "$file"
 }
 
+workdir="$stage/bin"
 if [[ "${1:-}" == "--demo" ]]; then
   shift
   link=${VELMORA_DEMO_LINK:-/tmp/velmora-demo-sensor}
@@ -53,7 +58,12 @@ if [[ "${1:-}" == "--demo" ]]; then
     kill -0 "$sim" 2>/dev/null || { echo "run.sh: the virtual sensor did not start" >&2; exit 1; }
     sleep 0.05
   done
-  config="$stage/config/Config.ini"
+  # The demo's own tree: the staged program started in build/demo/bin finds its settings
+  # in build/demo/config and leaves the staged tree's settings alone.
+  demo="$root/build/demo"
+  mkdir -p "$demo/bin" "$demo/config" "$demo/data" "$demo/picture"
+  cp "$stage/config/skin.qss" "$demo/config/skin.qss"
+  config="$demo/config/Config.ini"
   set_ini "$config" Ports COM1 "$link"
   set_ini "$config" Config COM 1
   set_ini "$config" Config PROTOCOL 1
@@ -61,9 +71,11 @@ if [[ "${1:-}" == "--demo" ]]; then
   set_ini "$config" Config ADDR 1
   set_ini "$config" Config BAUD 2
   set_ini "$config" Config PARITY 0
+  set_ini "$config" Config PATH "$demo/data"
+  workdir="$demo/bin"
 fi
 
-cd "$stage/bin"
+cd "$workdir"
 status=0
-./velmora "$@" || status=$?
+"$stage/bin/velmora" "$@" || status=$?
 exit "$status"

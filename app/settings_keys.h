@@ -62,9 +62,12 @@ inline constexpr SettingKey kAddressSetting =
                 "the sensor's bus address, 0 to 254 (a new file: 1); absent or empty leaves the "
                 "address box empty");
 inline constexpr SettingKey kComSetting = IntegerSetting(
-    kConfigSection, "COM", 1, 1, 1, 199,
+    kConfigSection, "COM", 1, 0, 0, 199,
     "the number of the port opened at start (an entry COM<n> of \"Ports\" or a device the "
-    "system lists)");
+    "system lists); 0 (a new file): no port chosen yet, nothing is opened or scanned at "
+    "start");
+// COM's value before the user has chosen a port.
+inline constexpr int kNoPortChosen = 0;
 inline constexpr SettingKey kBaudSetting = IntegerSetting(
     kConfigSection, "BAUD", 0, 2, 0, 6,
     "the line's baud rate: 0 2400, 1 4800, 2 9600, 3 19200, 4 38400, 5 115200, 6 230400; "

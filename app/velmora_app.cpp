@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
 #include <QStringDecoder>
@@ -10,12 +9,15 @@
 #include <cstdio>
 
 #include "app/control_ids.h"
+#include "app/earlier_tree.h"
+#include "app/file_locations.h"
 #include "app/ini_file.h"
 #include "app/regular_file.h"
 #include "app/settings_keys.h"
 #include "app/unattended_run.h"
 #include "app/unix_signals.h"
 #include "app/velmora_dlg.h"
+#include "app/window_command_line.h"
 #include "record/chunk_writer.h"
 
 namespace velmora {
@@ -69,10 +71,10 @@ bool StyleSheetParses(const QString& sheet) {
     return !styleSheetFailed;
 }
 
-bool LoadSkin(const QString& configDir) {
+bool LoadSkin(const QString& skinDir) {
     // A style sheet is a few kilobytes of text; anything else is not a skin.
     constexpr qint64 kMaxSkinSize = 1 << 20;
-    const QString path = QDir(configDir).filePath(QStringLiteral("skin.qss"));
+    const QString path = QDir(skinDir).filePath(QStringLiteral("skin.qss"));
     QByteArray bytes;
     switch (ReadRegularFile(path, kMaxSkinSize, &bytes)) {
         case RegularFileRead::Ok:
@@ -110,49 +112,49 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
+void PrepareUserFolders(const FileLocations& locations) {
+    for (const QString& line : TakeOverEarlierTree(locations)) {
+        std::fprintf(stderr, "velmora: %s\n", qUtf8Printable(line));
+    }
+    // Recordings and pictures go to folders the user sees; the recording folder is made
+    // when a recording starts, as for any folder chosen with Browse.
+    for (const QString& dir : {locations.configDir, locations.pictureDir}) {
+        if (!QDir().mkpath(dir)) {
+            std::fprintf(stderr, "velmora: cannot create %s\n", qUtf8Printable(dir));
+        }
+    }
+}
+
 CVelmoraApp::CVelmoraApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-int CVelmoraApp::Run(const ControlFactory& createControls) {
+int CVelmoraApp::Run(const ControlFactory& createControls, const RecordingSupport& recordings) {
     IgnoreFileSizeSignal();
+    // The help and the version need neither a display nor any file.
+    if (AsksForHelpOrVersion(argc_, argv_)) {
+        QCoreApplication core(argc_, argv_);
+        SetApplicationIdentity();
+        WindowCommandLine commandLine;
+        commandLine.parser.process(core);  // prints and ends the program
+        return 0;
+    }
     QApplication application(argc_, argv_);
-    QApplication::setApplicationName(QStringLiteral("VODIZARA"));
+    SetApplicationIdentity();
     // The desktop entry names the icon for the task bar (Wayland matches the entry by name).
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    // Hooks for unattended runs (the demo measurement, screenshots).
     using QOption = QCommandLineOption;
-    QCommandLineParser parser;
-    const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
-                                       QStringLiteral("Close the window after MS milliseconds."),
-                                       QStringLiteral("MS"));
-    const QCommandLineOption grab(QStringLiteral("grab"),
-                                  QStringLiteral("Save a picture of the window when closing."),
-                                  QStringLiteral("FILE"));
-    const QOption recordAfter(QStringLiteral("record-after"),
-                              QStringLiteral("Press Start after MS milliseconds (0: before any "
-                                             "data is received)."),
-                              QStringLiteral("MS"));
-    const QOption stopRecordAfter(QStringLiteral("stop-record-after"),
-                                  QStringLiteral("Press Stop after MS milliseconds."),
-                                  QStringLiteral("MS"));
-    const QOption unitAfter(QStringLiteral("unit-ms2-after"),
-                            QStringLiteral("Click the m/s2 unit button after MS milliseconds."),
-                            QStringLiteral("MS"));
-    const QOption spectrumAfter(QStringLiteral("spectrum-after"),
-                                QStringLiteral("Switch the chart to the spectrum view after MS "
-                                               "milliseconds."),
-                                QStringLiteral("MS"));
-    const QOption countsAtExit(QStringLiteral("counts-at-exit"),
-                               QStringLiteral("Print the measurements published and the "
-                                              "Miscount on standard output when closing."));
-    parser.addOptions(
-        {quitAfter, grab, recordAfter, stopRecordAfter, unitAfter, spectrumAfter, countsAtExit});
-    parser.addHelpOption();
+    WindowCommandLine commandLine;
+    QCommandLineParser& parser = commandLine.parser;
     parser.process(application);
 
-    const QString configDir = QDir::current().absoluteFilePath(QStringLiteral("../config"));
-    const CIniFile settings(QDir(configDir).filePath(QStringLiteral("Config.ini")));
+    FileLocations locations = LocateFiles(CurrentLocationInputs(QDir::currentPath()));
+    if (locations.installed) {
+        PrepareUserFolders(locations);
+        // Taking over the earlier tree may have brought the user's own skin.
+        locations = LocateFiles(CurrentLocationInputs(QDir::currentPath()));
+    }
+    const CIniFile settings(SettingsFilePath(locations));
     if (settings.State() == CIniFile::FileState::NotSettings) {
         qWarning(
             "velmora: %s is no settings file (not a regular text file of at most 1 MiB); "
@@ -162,7 +164,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     const int languageIndex = ReadLanguageIndex(settings);
     QTranslator translator;
     InstallLanguage(languageIndex, translator);
-    LoadSkin(configDir);
+    LoadSkin(locations.skinDir);
 
     // Signals are watched from before the window exists: one that comes while start-up
     // shows a message box closes the box, and the window then closes right after start-up.
@@ -191,34 +193,39 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
                            [click, id] { click(id); });
         }
     };
-    clickAfter(recordAfter, kCtlStartStop);
-    clickAfter(unitAfter, kCtlUnitMs2);
-    clickAfter(stopRecordAfter, kCtlStartStop);
-    clickAfter(spectrumAfter, kCtlViewSwitch);
-    const QString grabPath = parser.value(grab);
+    clickAfter(commandLine.recordAfter, kCtlStartStop);
+    clickAfter(commandLine.unitAfter, kCtlUnitMs2);
+    clickAfter(commandLine.stopRecordAfter, kCtlStartStop);
+    clickAfter(commandLine.spectrumAfter, kCtlViewSwitch);
+    const QString grabPath = parser.value(commandLine.grab);
     bool grabPending = false;
-    if (parser.isSet(quitAfter)) {
-        unattended.Add(parser.value(quitAfter).toInt(), UnattendedRun::Kind::Closing, [&] {
-            // While start-up shows a message box there is no window to take a picture of
-            // yet: it is taken once the box has gone.
-            if (window == nullptr) {
-                grabPending = !grabPath.isEmpty();
-            } else if (!grabPath.isEmpty()) {
-                window->grab().save(grabPath);
-            }
-            requestClose();
-        });
+    if (parser.isSet(commandLine.quitAfter)) {
+        unattended.Add(parser.value(commandLine.quitAfter).toInt(), UnattendedRun::Kind::Closing,
+                       [&] {
+                           // While start-up shows a message box there is no window to take a
+                           // picture of yet: it is taken once the box has gone.
+                           if (window == nullptr) {
+                               grabPending = !grabPath.isEmpty();
+                           } else if (!grabPath.isEmpty()) {
+                               window->grab().save(grabPath);
+                           }
+                           requestClose();
+                       });
     }
     unattended.Start();
 
     DlgOptions options;
-    options.configDir = configDir;
+    options.configDir = locations.configDir;
     options.programFilePath = QCoreApplication::applicationFilePath();
-    options.pictureDir = QDir::current().absoluteFilePath(QStringLiteral("../picture"));
+    options.dataDir = locations.dataDir;
+    options.pictureDir = locations.pictureDir;
     options.languageIndex = languageIndex;
     options.createControls = createControls;
     CVelmoraDlg dialog(std::move(options));
     window = &dialog;
+    if (recordings) {
+        recordings(&dialog, parser.positionalArguments());
+    }
     // Steps that fell due while start-up showed a message box; 0 ms: before the first
     // received byte is handled.
     unattended.WindowReady();
@@ -230,7 +237,7 @@ int CVelmoraApp::Run(const ControlFactory& createControls) {
     } else {
         dialog.exec();
     }
-    if (parser.isSet(countsAtExit)) {
+    if (parser.isSet(commandLine.countsAtExit)) {
         std::printf("published: %llu, miscount: %s\n", dialog.measurements().PublishedCount(),
                     dialog.link().missCountText.c_str());
     }

@@ -18,6 +18,7 @@
 #include "app/condition_session.h"
 #include "app/control_ids.h"
 #include "app/desktop_notifier.h"
+#include "app/settings_keys.h"
 #include "app/string_table.h"
 #include "app/trend_query_worker.h"
 #include "app/window_views.h"
@@ -71,7 +72,9 @@ void CVelmoraDlg::CreateWindowPhase() {
     });
     // The sample store builds its x values itself; the snapshot starts as a copy of it.
     frozenSamples_ = session_.measurements().sampleStore;
-    dataPath_ = DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
+    dataPath_ = !options_.dataDir.isEmpty()
+                    ? QFile::encodeName(options_.dataDir).toStdString()
+                    : DefaultDataPath(QFile::encodeName(options_.programFilePath).toStdString());
     session_.measurements().SetRowSink(&recorder_);
     ConnectRecorder();
     answerModeName_ = LoadString(kStrAnswerOutput);
@@ -245,10 +248,12 @@ void CVelmoraDlg::FocusOpenButton() {
     }
 }
 
+// A first start (no port chosen yet) opens nothing: the user picks the port.
 void CVelmoraDlg::OpenSavedPortOrScan() {
+    const bool portChosen = ReadSetting(settings_, kComSetting) != kNoPortChosen;
     if (SelectSavedPort()) {
         OnOpenClose();
-    } else if (portsToScan_ != 0) {
+    } else if (portChosen && portsToScan_ != 0) {
         ScanPorts();
     }
 }

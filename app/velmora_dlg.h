@@ -57,6 +57,7 @@ struct UserMessage {
 struct DlgOptions {
     QString configDir;        // holds Config.ini and skin.qss ("../config" seen from bin/)
     QString programFilePath;  // the program file; "data" beside its folder is the default
+    QString dataDir;          // when set, the default recording folder instead
     QString pictureDir = QStringLiteral("../picture");  // where saved charts go
     int languageIndex = 1;                              // 0 Chinese, 1 English
     // Creates every control of the window as a child of the dialog.

@@ -31,15 +31,12 @@ start_sensor() {
   for _ in $(seq 200); do [[ -e "$link" ]] && break; sleep 0.05; done
 }
 
-# build_floor: builds qtfloor (../shared/tools, the platform's floor; VELMORA_QTFLOOR_SRC
-# names another place, as from a second worktree) into build/qtfloor when it is not there;
-# sets $floor_program.
+# build_floor: the platform's floor, velmora-floor (bench/floor_reader.cpp), built into
+# build/bench/ when it is not there; sets $floor_program.
 build_floor() {
-  local src="${VELMORA_QTFLOOR_SRC:-$root/../shared/tools/qtfloor}" build="$root/build/qtfloor"
-  if [[ ! -x "$build/qtfloor" ]]; then
-    [[ -d $src ]] || { echo "$(basename "$0"): no qtfloor at $src" >&2; exit 1; }
-    cmake -S "$src" -B "$build" -G Ninja >/dev/null
-    cmake --build "$build" >/dev/null
+  floor_program="$root/build/bench/velmora-floor"
+  if [[ ! -x $floor_program ]]; then
+    cmake --build "$root/build" --target velmora-floor >/dev/null ||
+      { echo "$(basename "$0"): cannot build velmora-floor: configure build/ first (./test.sh)" >&2; exit 1; }
   fi
-  floor_program="$build/qtfloor"
 }

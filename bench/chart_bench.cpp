@@ -1,6 +1,6 @@
 // Cost of one chart rebuild, drawn into an offscreen chart of the window's size, and of
 // drawing the window's background once (at each new window size):
-//   build/stage/bin/velmora-chart-bench
+//   build/bench/velmora-chart-bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # CPU share and peak memory of the window with live charts, beside the platform's floor:
 #   bench/chart_cpu.sh [SECONDS] [RATE]        (defaults: 60 s at 1000 frames/s)
-# Under one Xvfb screen, velmora reads one virtual sensor and qtfloor (a bare Qt window
-# that only reads a serial stream) reads another at the same rate, in the same run. Two
-# phases: the time view (waveforms every 300 ms), then the spectrum view (spectra every
-# 500 ms). Each process's utime + stime over the same interval, after a warm-up, gives its
-# share of one core; VmHWM gives velmora's peak resident memory.
+# Under one Xvfb screen, velmora reads one virtual sensor and velmora-floor (a bare Qt
+# window that only reads a serial stream, bench/floor_reader.cpp) reads another at the same
+# rate, in the same run. Two phases: the time view (waveforms every 300 ms), then the
+# spectrum view (spectra every 500 ms). Each process's utime + stime over the same interval,
+# after a warm-up, gives its share of one core; VmHWM gives velmora's peak resident memory.
 set -euo pipefail
 seconds=${1:-60} rate=${2:-1000}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # `velmora-cli record` against the virtual sensor in Auto-output, beside the platform's
 # floor:   bench/cli_record.sh [SECONDS] [RATE]        (defaults: 600 s at 1000 frames/s)
-# velmora-cli records one virtual sensor (Modbus03 "VT5300") and qtfloor (a bare Qt program
-# that only reads a serial stream, from ../shared/tools) reads another at the same rate, in
-# the same run. After a warm-up, each process's utime + stime over the same interval gives
+# velmora-cli records one virtual sensor (Modbus03 "VT5300") and velmora-floor (a bare Qt
+# window that only reads a serial stream, bench/floor_reader.cpp) reads another at the same
+# rate, in the same run. After a warm-up, each process's utime + stime over the same interval gives
 # its share of one core, and velmora-cli's resident memory is read at the start and the end
 # of it. At the end the sensor is frozen at rest (every frame its log names is on the line),
 # velmora-cli gets SIGTERM, and the rows of the CSV files are compared with the frames in

@@ -6,7 +6,9 @@
 #   c  Modbus03 "VT5300" in Answer-output at 38400 O, address 12   (target <= 15 s)
 #   d  the whole default scan of one port where nothing answers    (target <= 60 s): a
 #      sensor at address 250 in Answer-output, which hears every request and answers none
-# Each scan names the port (--port) and is otherwise the default scan.
+# Each scan names the port (--port) and is otherwise the default scan, which asks an
+# address without a reply twice (--retries 1); c and d are timed with --retries 0 too
+# (one request per address, as the targets were set).
 set -euo pipefail
 runs=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,13 +30,14 @@ sensor() {  # sensor NAME velmora-sim options...: starts it, returns when its li
   for _ in $(seq 200); do [[ -e "$work/$name" ]] && break; sleep 0.05; done
 }
 
-time_scan() {  # time_scan LABEL NAME EXPECTED: runs the scan RUNS times
+time_scan() {  # time_scan LABEL NAME EXPECTED [OPTION...]: runs the scan RUNS times
   local label=$1 name=$2 expected=$3 times=() code
+  shift 3
   for _ in $(seq "$runs"); do
     local start end
     start=$(date +%s.%N)
     code=0
-    "$bin/velmora-cli" scan --port "$work/$name" >"$work/out" 2>"$work/err" || code=$?
+    "$bin/velmora-cli" scan --port "$work/$name" "$@" >"$work/out" 2>"$work/err" || code=$?
     end=$(date +%s.%N)
     if [[ -n $expected ]] && ! grep -q -- "$expected" "$work/out"; then
       echo "cli_scan.sh: $label: not found as expected (exit $code):" >&2
@@ -57,4 +60,7 @@ echo "velmora-cli scan, $runs runs each"
 time_scan "Modbus03 at 9600 N, address 1" a "9600  *N  *Modbus03  *1 "
 time_scan "Tazu_68 at 9600 N, address 1" b "9600  *N  *Tazu_68  *1 "
 time_scan "Modbus03 at 38400 O, address 12" c "38400  *O  *Modbus03  *12 "
+time_scan "Modbus03 at 38400 O, address 12, --retries 0" c "38400  *O  *Modbus03  *12 " \
+  --retries 0
 time_scan "nothing answers: the whole default scan" d ""
+time_scan "nothing answers, --retries 0" d "" --retries 0

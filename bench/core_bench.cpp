@@ -1,5 +1,5 @@
 // Throughput of the receive path and cost of the frequency estimate.
-//   build/stage/bin/velmora-bench
+//   build/bench/velmora-bench
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

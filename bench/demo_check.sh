@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo recording check: ./run.sh --demo records from the start, switches the unit to
 # m/s2 after 4 s and presses Stop after 9 s; the virtual sensor is frozen (at rest) after
-# 8 s so every frame it sent has been received. The newest CSV file of the staged data
-# folder must hold one row per frame in the sensor's log, with the m/s2 header where the
+# 8 s so every frame it sent has been received. The newest CSV file of the demo's data
+# folder (build/demo/data) must hold one row per frame in the sensor's log, with the m/s2 header where the
 # unit was switched.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +26,7 @@ while kill -0 "$tool" 2>/dev/null; do sleep 0.1; done
 sent=$(grep -c '^tx ' "$log" || true)
 kill -CONT "$sim" || true
 wait "$run" || true
-file=$(ls -t "$root"/build/stage/data/*.csv | head -1)
+file=$(ls -t "$root"/build/demo/data/*.csv | head -1)
 [[ $(stat -c %Y "$file") -ge $before ]] || { echo "no new recording" >&2; exit 1; }
 headers=$(grep -n '^xAcc' "$file" | cut -d: -f1,2 | cut -c1-30 | tr '\n' ' ')
 lines=$(wc -l <"$file")

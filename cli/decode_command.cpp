@@ -1,13 +1,14 @@
 #include "decode_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cli_options.h"
 #include "exit_codes.h"
 #include "message_text.h"
-#include "protocol/sensor_commands.h"
 #include "protocol/traffic_replay.h"
+#include "sensor_choices.h"
 
 namespace velmora {
 
@@ -19,12 +20,13 @@ const char* const kDecodeUsage =
     "\n"
     "  --protocol X        Tazu_68, Modbus03 or Modbus04 (required)\n"
     "  --model M           VT5100, VT5200, VT5300 or VT5400 (required)\n"
-    "  --address N         bus address, 0 to 255 (default 1)\n"
+    "  --address N         bus address, 0 to 254 (default 1)\n"
     "  --unit g|m/s2       unit of acceleration (default g)\n"
     "  --help              show this help and exit\n"
     "\n"
-    "Exit status: 0 done, 2 bad arguments or a line that is not hex, 5 the input cannot\n"
-    "be read or the output cannot be written.\n";
+    "A line longer than 1 MiB is reported and skipped; the lines after it are decoded.\n"
+    "Exit status: 0 done, 2 bad arguments, a line that is not hex or a line too long,\n"
+    "5 the input cannot be opened or read, or the output cannot be written.\n";
 
 namespace {
 
@@ -54,31 +56,48 @@ class MeasurementPrinter {
     std::string line_;
 };
 
-// Lines of a file, read in large blocks; a line may hold any byte, NUL included.
+// Lines of a file, read in large blocks; a line may hold any byte, NUL included. A line
+// is held in memory up to kLongestLine bytes: endless input without line feeds (a device
+// such as /dev/zero) must not grow one line until memory runs out.
 class LineReader {
   public:
+    static constexpr size_t kLongestLine = 1024 * 1024;  // 1 MiB, as the messages say
+    enum class Result { Line, TooLong, End, Failed };
+
     explicit LineReader(std::FILE* input) : input_(input) {}
 
-    // The next line without its line feed; false at the end or on a read error (failed()).
-    bool Next(std::string& line) {
+    // The next line without its line feed. TooLong: the line passed kLongestLine; the
+    // next call skips the rest of it, up to its line feed, without keeping it.
+    Result Next(std::string& line) {
         line.clear();
         for (;;) {
             const char* start = block_.data() + used_;
             const size_t left = block_.size() - used_;
-            if (const void* end = std::memchr(start, '\n', left)) {
-                const size_t length = static_cast<size_t>(static_cast<const char*>(end) - start);
-                line.append(start, length);
-                used_ += length + 1;
-                return true;
+            const void* end = std::memchr(start, '\n', left);
+            const size_t length =
+                end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - start) : left;
+            used_ += end != nullptr ? length + 1 : length;
+            if (skipping_) {
+                skipping_ = end == nullptr;
+            } else {
+                line.append(start, std::min(length, kLongestLine + 1 - line.size()));
+                if (line.size() > kLongestLine) {
+                    line.clear();
+                    skipping_ = end == nullptr;
+                    return Result::TooLong;
+                }
+                if (end != nullptr) {
+                    return Result::Line;
+                }
             }
-            line.append(start, left);
-            used_ = 0;
-            block_.resize(kBlock);
-            errno = 0;
-            block_.resize(std::fread(block_.data(), 1, kBlock, input_));
-            if (block_.empty()) {
-                error_ = std::ferror(input_) ? (errno != 0 ? errno : EIO) : 0;
-                return !line.empty() && error_ == 0;
+            if (used_ < block_.size()) {
+                continue;
+            }
+            if (!Refill()) {
+                if (error_ != 0) {
+                    return Result::Failed;
+                }
+                return !line.empty() ? Result::Line : Result::End;
             }
         }
     }
@@ -86,9 +105,24 @@ class LineReader {
 
   private:
     static constexpr size_t kBlock = 64 * 1024;
+
+    // The next block of the input; false at its end or on a read error.
+    bool Refill() {
+        used_ = 0;
+        block_.resize(kBlock);
+        errno = 0;
+        block_.resize(std::fread(block_.data(), 1, kBlock, input_));
+        if (block_.empty()) {
+            error_ = std::ferror(input_) ? (errno != 0 ? errno : EIO) : 0;
+            return false;
+        }
+        return true;
+    }
+
     std::FILE* input_;
     std::string block_;
     size_t used_ = 0;
+    bool skipping_ = false;
     int error_ = 0;
 };
 
@@ -107,27 +141,35 @@ bool ParseDecodeOptions(const std::vector<std::string>& arguments, DecodeOptions
     while (!reader.Done()) {
         std::string value;
         if (reader.Take("--protocol", value, error)) {
-            options.protocol = IndexOf(kProtocolNames, value);
-            if (options.protocol < 0)
-                return Fail(error, "unknown protocol '" + value + "'");
+            const auto protocol = ParseProtocolName(value);
+            if (!protocol) {
+                return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
+                                       kProtocolChoices + ")");
+            }
+            options.protocol = *protocol;
         } else if (reader.Take("--model", value, error)) {
-            options.model = IndexOf(kModelCodes, value);
-            if (options.model < 0)
-                return Fail(error, "unknown model '" + value + "'");
+            const auto model = ParseModelName(value);
+            if (!model) {
+                return Fail(error,
+                            "unknown model " + QuoteForMessage(value) + " (" + kModelChoices + ")");
+            }
+            options.model = *model;
         } else if (reader.Take("--address", value, error)) {
-            const auto address = ParseAddressText(value);
-            if (!address)
-                return Fail(error, "bad address '" + value + "' (0 to 255)");
+            const auto address = ParseBusAddress(value);
+            if (!address) {
+                return Fail(error,
+                            "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
+            }
             options.address = *address;
         } else if (reader.Take("--unit", value, error)) {
             if (value != "g" && value != "m/s2") {
-                return Fail(error, "unknown unit '" + value + "' (g or m/s2)");
+                return Fail(error, "unknown unit " + QuoteForMessage(value) + " (g or m/s2)");
             }
             options.unitIsG = value == "g";
         } else if (!error.empty()) {
             return false;
         } else if (reader.PeekIsOption()) {
-            return Fail(error, "unknown option '" + reader.Next() + "'");
+            return Fail(error, "unknown option " + QuoteForMessage(reader.Next()));
         } else if (!haveFile) {
             options.file = reader.Next();
             haveFile = true;
@@ -135,8 +177,14 @@ bool ParseDecodeOptions(const std::vector<std::string>& arguments, DecodeOptions
             return Fail(error, "more than one FILE given");
         }
     }
-    if (options.protocol < 0 || options.model < 0) {
+    if (options.protocol < 0 && options.model < 0) {
         return Fail(error, "--protocol and --model are required");
+    }
+    if (options.protocol < 0) {
+        return Fail(error, "--protocol is required");
+    }
+    if (options.model < 0) {
+        return Fail(error, "--model is required");
     }
     return true;
 }
@@ -159,7 +207,7 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
         if (input == nullptr) {
             std::fprintf(err, "velmora-cli decode: cannot open %s: %s\n", inputName.c_str(),
                          std::strerror(errno));
-            return kExitBadArguments;
+            return kExitWriteFailed;
         }
     }
     const auto closeInput = [&] {
@@ -181,25 +229,43 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
     std::string badToken;
     long lineNumber = 0;
     int exitCode = kExitDone;
-    for (;;) {
-        if (!reader.Next(line)) {
-            if (reader.error() != 0) {
+    bool decoding = true;
+    bool readToEnd = false;
+    while (decoding && printer.writeError == 0) {
+        const LineReader::Result result = reader.Next(line);
+        if (result != LineReader::Result::End && result != LineReader::Result::Failed) {
+            ++lineNumber;
+        }
+        switch (result) {
+            case LineReader::Result::Line:
+                if (!replay.FeedLine(line, &badToken)) {
+                    std::fflush(out);
+                    std::fprintf(err, "velmora-cli decode: line %ld: not hex: %s\n", lineNumber,
+                                 QuoteForMessage(badToken).c_str());
+                    exitCode = kExitBadArguments;
+                    decoding = false;
+                }
+                break;
+            case LineReader::Result::TooLong:
+                // Bad input like a token that is not hex, but the lines after it are
+                // still worth decoding.
+                std::fflush(out);
+                std::fprintf(err,
+                             "velmora-cli decode: line %ld: longer than 1 MiB, not decoded; going "
+                             "on after its line feed\n",
+                             lineNumber);
+                exitCode = kExitBadArguments;
+                break;
+            case LineReader::Result::Failed:
                 std::fprintf(err, "velmora-cli decode: cannot read %s: %s\n", inputName.c_str(),
                              std::strerror(reader.error()));
                 exitCode = kExitWriteFailed;
-            }
-            break;
-        }
-        ++lineNumber;
-        if (!replay.FeedLine(line, &badToken)) {
-            std::fflush(out);
-            std::fprintf(err, "velmora-cli decode: line %ld: not hex: %s\n", lineNumber,
-                         QuoteForMessage(badToken).c_str());
-            exitCode = kExitBadArguments;
-            break;
-        }
-        if (printer.writeError != 0) {
-            break;
+                decoding = false;
+                break;
+            case LineReader::Result::End:
+                readToEnd = true;
+                decoding = false;
+                break;
         }
     }
     closeInput();
@@ -212,12 +278,12 @@ int RunDecodeCommand(const std::vector<std::string>& arguments, std::FILE* out, 
                      std::strerror(printer.writeError));
         return kExitWriteFailed;
     }
-    if (exitCode != kExitDone) {
-        return exitCode;
+    // The counts stand for the whole input only when it was read to its end.
+    if (readToEnd) {
+        std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", replay.Frames(),
+                     replay.PublishedCount(), replay.Miscount());
     }
-    std::fprintf(err, "frames: %d, published: %ld, miscount: %.f\n", replay.Frames(),
-                 replay.PublishedCount(), replay.Miscount());
-    return kExitDone;
+    return exitCode;
 }
 
 }  // namespace velmora

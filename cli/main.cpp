@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "analyze_command.h"
 #include "decode_command.h"
 #include "exit_codes.h"
 #include "record/chunk_writer.h"
+#include "velmora_version.h"
 
 #ifdef VELMORA_CLI_WITH_DEVICE
 #include <QCoreApplication>
@@ -31,8 +33,13 @@ constexpr const char* kUsage =
     "  record   record measurements into CSV files, as the window does\n"
     "  set      change the sensor's baud rate, output rate, address or parity, or save\n"
     "  decode   replay captured traffic (a traffic log or hex bytes) and print the values\n"
+    "  analyze  statistics, spectral peaks and severity zones of a stretch of a recording\n"
     "\n"
     "Run 'velmora-cli COMMAND --help' for the options of a command.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help\n"
+    "  --version   show the version\n"
     "\n"
     "Exit status: 0 done, 2 bad arguments, 3 no answer, 4 the port cannot be opened,\n"
     "5 a write failed.\n";
@@ -48,8 +55,13 @@ std::string DecodeUsage() {
     return velmora::kDecodeUsage;
 }
 
+std::string AnalyzeUsage() {
+    return velmora::kAnalyzeUsage;
+}
+
 const Command kCommands[] = {
     {"decode", DecodeUsage, velmora::RunDecodeCommand, false},
+    {"analyze", AnalyzeUsage, velmora::RunAnalyzeCommand, false},
 #ifdef VELMORA_CLI_WITH_DEVICE
     {"scan", velmora::ScanUsage, velmora::RunScanCommand, true},
     {"read", velmora::ReadUsage, velmora::RunReadCommand, true},
@@ -74,6 +86,10 @@ int main(int argc, char** argv) {
     }
     if (IsHelp(argv[1])) {
         std::fputs(kUsage, stdout);
+        return velmora::kExitDone;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("velmora-cli " VELMORA_VERSION);
         return velmora::kExitDone;
     }
     const std::string name = argv[1];

@@ -1,9 +1,9 @@
 #include "port_list.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
+#include "app/file_locations.h"
 #include "app/ini_file.h"
 #include "app/settings_keys.h"
 #include "serial/port_numbering.h"
@@ -22,18 +22,10 @@ std::vector<std::string> WindowPorts(const std::string& settingsPath) {
 }
 
 std::string WindowSettingsPath() {
-    // The staged tree: bin/ beside config/.
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath())
-                                      .absoluteFilePath(QStringLiteral("../config/Config.ini"));
-    if (QFileInfo(besideProgram).isFile()) {
-        return besideProgram.toStdString();
-    }
-    // An installed copy: the tree the launcher gives every user.
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.startsWith(QLatin1Char('/'))) {
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    }
-    return (dataHome + QStringLiteral("/velmora/config/Config.ini")).toStdString();
+    // The window's rule, seen from bin/ of a tree: ../config from the program's own folder.
+    const FileLocations locations =
+        LocateFiles(CurrentLocationInputs(QCoreApplication::applicationDirPath()));
+    return SettingsFileToRead(locations).toStdString();
 }
 
 }  // namespace velmora

@@ -10,9 +10,9 @@ namespace velmora {
 // (`settingsPath`) whose device exists. The settings file is only read.
 std::vector<std::string> WindowPorts(const std::string& settingsPath);
 
-// The window's settings file as seen from this program: ../config/Config.ini from the
-// program's folder (the staged tree), otherwise the one in the user's own tree that the
-// installed launcher makes (${XDG_DATA_HOME:-~/.local/share}/velmora/config).
+// The window's settings file as seen from this program, by the window's own rule
+// (app/file_locations.h): ../config/Config.ini from the program's folder in a tree such as
+// the staged one; installed, ${XDG_CONFIG_HOME:-~/.config}/velmora/Config.ini.
 std::string WindowSettingsPath();
 
 }  // namespace velmora

@@ -77,6 +77,9 @@ int RunReadCommand(const std::vector<std::string>& arguments, std::FILE* out, st
         return kExitBadArguments;
     }
     const SensorOptions& sensor = options.sensor;
+    if (const std::string warning = AddressWarning(sensor); !warning.empty()) {
+        std::fprintf(err, "velmora-cli read: warning: %s\n", warning.c_str());
+    }
     SensorLine line;
     line.context() = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {

@@ -88,8 +88,8 @@ class SingleSensorLine : public RecordingLine {
     void StopAsking() override {
         line_.session().StopPolling();
         line_.session().SetReopenPeriod(milliseconds(0));
+        line_.Drain(kDrainQuiet, kDrainLongest);  // its rows are counted and published too
         line_.SetListener(nullptr);
-        line_.Drain(kDrainQuiet, kDrainLongest);
     }
     void Close() override { line_.Close(); }
     bool IsOpen() const override { return line_.IsOpen(); }
@@ -472,6 +472,9 @@ void Recording::ShowStatus() {
 }
 
 void Recording::OnPublished(size_t index) {
+    if (index >= outputs_.size()) {
+        return;  // before the outputs exist nothing is recorded
+    }
     SensorChannel& channel = line_->Channel(index);
     outputs_[index]->OnPublished(channel.measurements().record);
     if (options_.addresses.size() == 1) {

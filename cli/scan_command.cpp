@@ -7,7 +7,7 @@
 
 #include "cli_options.h"
 #include "exit_codes.h"
-#include "json_text.h"
+#include "json_output.h"
 #include "message_text.h"
 #include "port_list.h"
 #include "protocol/frame_search.h"
@@ -16,6 +16,7 @@
 #include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
 #include "scan_plan.h"
+#include "sensor_choices.h"
 #include "sensor_line.h"
 #include "sensor_options.h"
 #include "status_line.h"
@@ -27,18 +28,26 @@ std::string ScanUsage() {
            "Find sensors on serial ports: listen at each line setting for a sensor that sends by\n"
            "itself, then ask for a measurement at each address, the common settings first.\n"
            "\n"
-           "Every option but --all, --json and --turnaround may be given more than once.\n"
-           "  --port P            a serial device (default: every port the window lists)\n"
+           "Every option but --all, --json, --retries and --turnaround may be given more than\n"
+           "once.\n"
+           "  --port P            a serial device: a path, or a name under /dev (default: every\n"
+           "                      port the window lists)\n"
            "  --baud B            a baud rate (default: all, 2400 to 230400)\n"
            "  --parity N|E|O      a parity (default: N, E and O)\n"
            "  --protocol X        Tazu_68, Modbus03 or Modbus04 (default: Modbus03 and Tazu_68)\n"
-           "  --address A|A-B     an address or a range, 1 to 255 (default: 1-16)\n"
-           "  --all               go on after the first sensor of a port (several on one bus)\n"
+           "  --address A|A-B     an address or a range, 0 to 254 (default: 1-16); Modbus\n"
+           "                      sensors answer at 1 to 247 (a warning outside)\n"
+           "  --all               list every sensor of a port (several on one bus), not only\n"
+           "                      the first\n"
            "  --json              print what was found as JSON instead of a table\n"
+           "  --retries N         ask an address that gave no valid reply again N times, 0 to 9\n"
+           "                      (default 1)\n"
            "  --turnaround MS     how long a sensor may take to begin its reply (default 30)\n"
            "  --help              show this help and exit\n"
            "\n"
-           "Progress is shown on standard error when it is a terminal.\n"
+           "Each sensor is said on standard error when it is found; the table (or JSON) of all\n"
+           "comes on standard output at the end. Progress is shown on standard error when it is\n"
+           "a terminal.\n"
            "Exit status: 0 a sensor was found, 2 bad arguments, 3 nothing found,\n"
            "4 no port could be opened.\n";
 }
@@ -100,19 +109,25 @@ bool ParseScanOptions(const std::vector<std::string>& arguments, ScanOptions& op
             }
             AddOnce(options.choices.parities, *parity);
         } else if (reader.Take("--protocol", value, error)) {
-            const int protocol = IndexOf(kProtocolNames, value);
-            if (protocol < 0) {
-                return Fail(error, "unknown protocol " + QuoteForMessage(value) +
-                                       " (Tazu_68, Modbus03 or Modbus04)");
+            const auto protocol = ParseProtocolName(value);
+            if (!protocol) {
+                return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
+                                       kProtocolChoices + ")");
             }
-            AddOnce(options.choices.protocols, protocol);
+            AddOnce(options.choices.protocols, *protocol);
         } else if (reader.Take("--address", value, error)) {
             std::pair<int, int> range;
             if (!ParseAddressRange(value, range)) {
                 return Fail(error, "bad address " + QuoteForMessage(value) +
-                                       " (an address 1 to 255, or a range such as 1-247)");
+                                       " (an address 0 to 254, or a range such as 1-247)");
             }
             options.choices.addressRanges.push_back(range);
+        } else if (reader.Take("--retries", value, error)) {
+            const auto retries = ParseWholeNumber(value, 0, 9);
+            if (!retries) {
+                return Fail(error, "bad retries " + QuoteForMessage(value) + " (0 to 9)");
+            }
+            options.choices.retries = static_cast<int>(*retries);
         } else if (reader.Take("--turnaround", value, error)) {
             const auto turnaround = ParseWholeNumber(value, 1, 10000);
             if (!turnaround) {
@@ -157,6 +172,29 @@ bool SameSensor(const FoundFrame& frame, int protocol, int address) {
     return (frame.protocolIndex != kTazu68) == modbus && frame.address == address;
 }
 
+std::string ModeText(const FoundSensor& sensor) {
+    return sensor.autoOutput ? "Auto-output" : "Answer-output";
+}
+
+std::string RateText(const FoundSensor& sensor) {
+    return sensor.autoOutput ? std::to_string(sensor.rate) + " Hz" : "-";
+}
+
+// The line of standard error that says a sensor was found, at once.
+std::string FoundText(const FoundSensor& sensor) {
+    return "velmora-cli scan: found on " + sensor.port + ": " + LineText(sensor.line) + ", " +
+           kProtocolNames[sensor.protocol] + ", address " + std::to_string(sensor.address) + ", " +
+           sensor.model + ", " + ModeText(sensor) +
+           (sensor.autoOutput ? " at " + RateText(sensor) : "");
+}
+
+// The line settings of one port, as far as the scan got with them.
+struct PortTally {
+    std::set<std::pair<int, char>> tried;
+    // Settings the port could not be set to, with the reason.
+    std::vector<std::pair<LineSetting, std::string>> skipped;
+};
+
 // One port: the steps of the plan in order, each listening and then asking.
 class PortScanner {
   public:
@@ -167,10 +205,13 @@ class PortScanner {
     // False when the port could not be opened at all (failure() says why).
     bool Scan(const std::string& port, std::vector<FoundSensor>& found);
     const std::string& failure() const { return failure_; }
-    microseconds plannedLeft() const { return plannedLeft_; }
+    const PortTally& tally() const { return tally_; }
 
   private:
+    // True when a sensor was found at this step.
     bool RunStep(const ScanStep& step, std::vector<FoundSensor>& found);
+    void Found(const FoundSensor& sensor, std::vector<FoundSensor>& found);
+    void SaySkipped();
     // Waits for any valid frame among the bytes received since the last clear.
     std::optional<FoundFrame> WaitForFrame(microseconds time,
                                            const std::function<bool(const FoundFrame&)>& match);
@@ -188,29 +229,66 @@ class PortScanner {
     SensorLine line_;
     std::string port_;
     std::string failure_;
+    PortTally tally_;
     std::set<std::pair<bool, int>> known_;  // (Modbus, address) found on this port
 };
 
 bool PortScanner::Scan(const std::string& port, std::vector<FoundSensor>& found) {
     port_ = port;
-    bool opened = false;
     for (const ScanStep& step : steps_) {
         if (!line_.Open(port, step.line)) {
+            if (line_.openFailedAtSetting()) {
+                // This setting only: a port that refuses even parity may take odd parity.
+                const bool again =
+                    std::any_of(tally_.skipped.begin(), tally_.skipped.end(),
+                                [&](const auto& skipped) { return skipped.first == step.line; });
+                if (!again) {
+                    tally_.skipped.emplace_back(step.line, line_.openFailure());
+                }
+                Planned(StepTime(step, options_.choices));
+                continue;
+            }
             failure_ = line_.openFailure();
-            if (!opened) {
+            if (tally_.tried.empty()) {
                 return false;
             }
             status_.Message("velmora-cli scan: " + port + " cannot be opened any more at " +
                             LineText(step.line) + ": " + failure_);
-            return true;
+            break;
         }
-        opened = true;
+        tally_.tried.insert({step.line.baud, step.line.parity});
         if (RunStep(step, found) && !options_.all) {
             break;
         }
     }
     line_.Close();
+    if (tally_.tried.empty()) {
+        // Refused at every setting: no serial line we can use.
+        failure_ = tally_.skipped.back().second +
+                   (tally_.skipped.size() == 1 ? " (at " + LineText(tally_.skipped[0].first) + ")"
+                                               : " (at every line setting tried)");
+        return false;
+    }
+    SaySkipped();
     return true;
+}
+
+// One line per reason: which settings the port refused.
+void PortScanner::SaySkipped() {
+    std::vector<std::pair<std::string, std::string>> byReason;  // reason, settings
+    for (const auto& [line, reason] : tally_.skipped) {
+        auto same = std::find_if(byReason.begin(), byReason.end(),
+                                 [&](const auto& entry) { return entry.first == reason; });
+        if (same == byReason.end()) {
+            byReason.emplace_back(reason, LineText(line));
+        } else {
+            same->second += ", " + LineText(line);
+        }
+    }
+    for (const auto& [reason, settings] : byReason) {
+        status_.Message("velmora-cli scan: " + port_ + " cannot be set to " + settings +
+                        " (skipped): " + reason);
+    }
 }
 
 void PortScanner::Progress(const std::string& doing) {
@@ -254,12 +332,17 @@ std::optional<FoundFrame> PortScanner::Ask(const Probe& probe, int modelIndex, b
     line_.link().receiveState = ReceiveState::Idle;
     const Clock::time_point sent = Clock::now();
     line_.Send(request);
-    const auto any = [](const FoundFrame&) { return true; };
+    // Frames of sensors found already (one sending by itself on the same bus) are not
+    // the reply, which may come after them.
+    const auto unknown = [this](const FoundFrame& frame) {
+        return !Known(frame.protocolIndex, frame.address);
+    };
     std::optional<FoundFrame> frame = WaitForFrame(
-        whole ? ReplyWholeWait(line, turnaround) : ReplyStartWait(line, turnaround), any);
+        whole ? ReplyWholeWait(line, turnaround) : ReplyStartWait(line, turnaround), unknown);
     if (!frame && !whole && !line_.received().empty()) {
         const microseconds spent = duration_cast<microseconds>(Clock::now() - sent);
-        frame = WaitForFrame(ReplyWholeWait(line, turnaround) - spent, any);
+        frame = WaitForFrame(std::max(microseconds(0), ReplyWholeWait(line, turnaround) - spent),
+                             unknown);
     }
     return frame;
 }
@@ -310,11 +393,21 @@ bool PortScanner::Characterize(const FoundFrame& frame, bool heardByItself, Foun
     return true;
 }
 
-// True when a sensor was found at this step.
+void PortScanner::Found(const FoundSensor& sensor, std::vector<FoundSensor>& found) {
+    found.push_back(sensor);
+    status_.Message(FoundText(sensor));
+}
+
 bool PortScanner::RunStep(const ScanStep& step, std::vector<FoundSensor>& found) {
     const std::string setting = LineText(step.line);
-    const milliseconds turnaround = options_.choices.turnaround;
+    const ScanChoices& choices = options_.choices;
     bool foundHere = false;
+    // Keeps a sensor found; true when the step ends with it.
+    const auto keep = [&](const FoundSensor& sensor) {
+        Found(sensor, found);
+        foundHere = true;
+        return !options_.all;
+    };
     if (step.listen) {
         Progress(setting + ", listening");
         line_.ClearReceived();
@@ -323,58 +416,46 @@ bool PortScanner::RunStep(const ScanStep& step, std::vector<FoundSensor>& found)
         });
         Planned(ListenTime(step.line));
         FoundSensor sensor;
-        if (heard && Characterize(*heard, true, sensor)) {
-            found.push_back(sensor);
-            if (!options_.all) {
-                return true;
-            }
-            foundHere = true;
+        if (heard && Characterize(*heard, true, sensor) && keep(sensor)) {
+            return true;
         }
     } else {
         line_.Pause(kOpenSettle);
         Planned(kOpenSettle);
     }
     for (const Probe& probe : step.probes) {
-        Planned(ReplyStartWait(step.line, turnaround));
-        if (Known(probe.protocol, probe.address)) {
-            continue;
-        }
-        Progress(setting + ", " + kProtocolNames[probe.protocol] + " address " +
-                 std::to_string(probe.address));
-        std::optional<FoundFrame> frame = Ask(probe, kVT5300, false);
-        if (!frame) {
-            continue;
-        }
-        if (!SameSensor(*frame, probe.protocol, probe.address)) {
-            // A late reply to an earlier request, or a sensor sending by itself: ask the
-            // sensor it names once more, with time for a whole reply.
-            if (Known(frame->protocolIndex, frame->address)) {
+        Planned((1 + choices.retries) * ReplyStartWait(step.line, choices.turnaround));
+        // A reply lost on a marginal line is asked for again before the scan moves on.
+        for (int attempt = 0; attempt <= choices.retries; ++attempt) {
+            if (Known(probe.protocol, probe.address)) {
+                break;
+            }
+            Progress(setting + ", " + kProtocolNames[probe.protocol] + " address " +
+                     std::to_string(probe.address) +
+                     (attempt > 0 ? ", again (" + std::to_string(attempt) + ")" : ""));
+            std::optional<FoundFrame> frame = Ask(probe, kVT5300, false);
+            if (!frame) {
                 continue;
             }
-            const int protocol = frame->protocolIndex == kTazu68 ? kTazu68 : probe.protocol;
-            frame = Ask({protocol, frame->address}, kVT5300, true);
-            if (!frame || Known(frame->protocolIndex, frame->address)) {
+            if (!SameSensor(*frame, probe.protocol, probe.address)) {
+                // A late reply to an earlier request, or a sensor sending by itself: ask the
+                // sensor it names, with time for a whole reply, then this address again.
+                const int protocol = frame->protocolIndex == kTazu68 ? kTazu68 : probe.protocol;
+                frame = Ask({protocol, frame->address}, kVT5300, true);
+                FoundSensor sensor;
+                if (frame && Characterize(*frame, false, sensor) && keep(sensor)) {
+                    return true;
+                }
                 continue;
             }
-        }
-        FoundSensor sensor;
-        if (Characterize(*frame, false, sensor)) {
-            found.push_back(sensor);
-            if (!options_.all) {
+            FoundSensor sensor;
+            if (Characterize(*frame, false, sensor) && keep(sensor)) {
                 return true;
             }
-            foundHere = true;
+            break;
         }
     }
     return foundHere;
-}
-
-std::string ModeText(const FoundSensor& sensor) {
-    return sensor.autoOutput ? "Auto-output" : "Answer-output";
-}
-
-std::string RateText(const FoundSensor& sensor) {
-    return sensor.autoOutput ? std::to_string(sensor.rate) + " Hz" : "-";
 }
 
 void PrintTable(const std::vector<FoundSensor>& found, std::FILE* out) {
@@ -404,22 +485,47 @@ void PrintTable(const std::vector<FoundSensor>& found, std::FILE* out) {
     }
 }
 
+// A list with one object per line.
 void PrintJson(const std::vector<FoundSensor>& found, std::FILE* out) {
     std::string json = "[";
     for (size_t i = 0; i < found.size(); ++i) {
         const FoundSensor& sensor = found[i];
-        json += i == 0 ? "\n" : ",\n";
-        json += "  {\"port\": " + JsonString(sensor.port) +
-                ", \"baud\": " + std::to_string(sensor.line.baud) +
-                ", \"parity\": " + JsonString(std::string(1, sensor.line.parity)) +
-                ", \"protocol\": " + JsonString(kProtocolNames[sensor.protocol]) +
-                ", \"address\": " + std::to_string(sensor.address) +
-                ", \"model\": " + JsonString(sensor.model) +
-                ", \"mode\": " + JsonString(ModeText(sensor)) +
-                ", \"rate\": " + std::to_string(sensor.autoOutput ? sensor.rate : 0) + "}";
+        const JsonObject object = {{"port", sensor.port},
+                                   {"baud", sensor.line.baud},
+                                   {"parity", std::string(1, sensor.line.parity)},
+                                   {"protocol", kProtocolNames[sensor.protocol]},
+                                   {"address", sensor.address},
+                                   {"model", sensor.model},
+                                   {"mode", ModeText(sensor)},
+                                   {"rate", sensor.autoOutput ? sensor.rate : 0}};
+        json += (i == 0 ? "\n  " : ",\n  ") + JsonText(object);
     }
     json += found.empty() ? "]\n" : "\n]\n";
     std::fputs(json.c_str(), out);
+}
+
+// Modbus sensors answer only at 1 to 247: said once when the scan asks outside it.
+std::string ModbusRangeWarning(const ScanChoices& choices) {
+    const bool modbus =
+        choices.protocols.empty() || std::any_of(choices.protocols.begin(), choices.protocols.end(),
+                                                 [](int protocol) { return protocol != kTazu68; });
+    std::set<int> outside;
+    for (const auto& [first, last] : choices.addressRanges) {
+        for (int address = first; address <= last; ++address) {
+            if (!ModbusAddressWarning(address).empty()) {
+                outside.insert(address);
+            }
+        }
+    }
+    if (!modbus || outside.empty()) {
+        return {};
+    }
+    if (outside.size() == 1) {
+        return ModbusAddressWarning(*outside.begin());
+    }
+    return std::to_string(outside.size()) +
+           " of the addresses asked are outside Modbus's 1 to 247 (0 is the broadcast): a "
+           "Modbus sensor does not answer there";
 }
 
 }  // namespace
@@ -430,6 +536,9 @@ int RunScanCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     if (!ParseScanOptions(arguments, options, error)) {
         std::fprintf(err, "velmora-cli scan: %s\nTry 'velmora-cli scan --help'.\n", error.c_str());
         return kExitBadArguments;
+    }
+    if (const std::string warning = ModbusRangeWarning(options.choices); !warning.empty()) {
+        std::fprintf(err, "velmora-cli scan: warning: %s\n", warning.c_str());
     }
     std::vector<std::string> ports = options.ports;
     if (ports.empty()) {
@@ -442,17 +551,23 @@ int RunScanCommand(const std::vector<std::string>& arguments, std::FILE* out, st
     const std::vector<ScanStep> steps = PlanScan(options.choices);
     microseconds perPort(0);
     for (const ScanStep& step : steps) {
-        perPort += StepTime(step, options.choices.turnaround);
+        perPort += StepTime(step, options.choices);
     }
 
     StatusLine status(err);
     std::vector<FoundSensor> found;
     int opened = 0;
+    std::set<std::pair<int, char>> tried;
+    std::set<std::pair<int, char>> skipped;
     microseconds plannedLeft = perPort * static_cast<long>(ports.size());
     for (const std::string& port : ports) {
         PortScanner scanner(options, steps, status, plannedLeft);
         if (scanner.Scan(port, found)) {
             ++opened;
+            tried.insert(scanner.tally().tried.begin(), scanner.tally().tried.end());
+            for (const auto& [line, reason] : scanner.tally().skipped) {
+                skipped.insert({line.baud, line.parity});
+            }
         } else {
             status.Message("velmora-cli scan: cannot open " + port + ": " + scanner.failure());
         }
@@ -473,12 +588,15 @@ int RunScanCommand(const std::vector<std::string>& arguments, std::FILE* out, st
         std::fprintf(err, "velmora-cli scan: no port could be opened\n");
         return kExitPortFailed;
     }
-    std::set<std::pair<int, char>> settings;
-    for (const ScanStep& step : steps) {
-        settings.insert({step.line.baud, step.line.parity});
+    // Only the settings really tried count; those no port could be set to are named apart.
+    size_t neverTried = 0;
+    for (const auto& setting : skipped) {
+        neverTried += tried.count(setting) == 0 ? 1 : 0;
     }
-    std::fprintf(err, "velmora-cli scan: no sensor found (%zu line settings on %d port%s)\n",
-                 settings.size(), opened, opened == 1 ? "" : "s");
+    const std::string skippedText =
+        neverTried == 0 ? "" : "; " + std::to_string(neverTried) + " could not be set";
+    std::fprintf(err, "velmora-cli scan: no sensor found (%zu line settings on %d port%s%s)\n",
+                 tried.size(), opened, opened == 1 ? "" : "s", skippedText.c_str());
     return kExitNoAnswer;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/sensor_types.h"
+#include "sensor_choices.h"
 
 namespace velmora {
 namespace {
@@ -43,9 +44,10 @@ microseconds ReplyWholeWait(LineSetting line, milliseconds turnaround) {
            kListenMargin;
 }
 
-microseconds StepTime(const ScanStep& step, milliseconds turnaround) {
-    microseconds time = step.listen ? ListenTime(step.line) : microseconds(kOpenSettle);
-    return time + static_cast<long>(step.probes.size()) * ReplyStartWait(step.line, turnaround);
+microseconds StepTime(const ScanStep& step, const ScanChoices& choices) {
+    const microseconds time = step.listen ? ListenTime(step.line) : microseconds(kOpenSettle);
+    const long requests = static_cast<long>(step.probes.size()) * (1 + choices.retries);
+    return time + requests * ReplyStartWait(step.line, choices.turnaround);
 }
 
 std::vector<ScanStep> PlanScan(const ScanChoices& choices) {
@@ -112,12 +114,9 @@ std::vector<ScanStep> PlanScan(const ScanChoices& choices) {
 
 bool ParseAddressRange(const std::string& text, std::pair<int, int>& range) {
     const auto number = [](const std::string& part, int& value) {
-        if (part.empty() || part.size() > 3 ||
-            part.find_first_not_of("0123456789") != std::string::npos) {
-            return false;
-        }
-        value = std::stoi(part);
-        return value >= 1 && value <= 255;
+        const auto address = ParseBusAddress(part);
+        value = address.value_or(0);
+        return address.has_value();
     };
     const auto dash = text.find('-');
     if (dash == std::string::npos) {

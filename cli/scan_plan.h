@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ScanChoices {
     std::vector<int> protocols;                      // Modbus03 and Tazu_68
     std::vector<std::pair<int, int>> addressRanges;  // 1 to 16
     milliseconds turnaround{30};                     // a sensor's time to begin its reply
+    int retries = 1;  // requests again to an address that gave no valid reply
 };
 
 // One read request of the scan.
@@ -49,10 +51,10 @@ microseconds ReplyStartWait(LineSetting line, milliseconds turnaround);
 microseconds ReplyWholeWait(LineSetting line, milliseconds turnaround);
 // A pause after (re)opening the port, for the other side to notice it.
 inline constexpr milliseconds kOpenSettle{30};
-// The planned time of a step (without anything found).
-microseconds StepTime(const ScanStep& step, milliseconds turnaround);
+// The planned time of a step (without anything found: every request asked again).
+microseconds StepTime(const ScanStep& step, const ScanChoices& choices);
 
-// Address ranges "A" or "A-B" (1 to 255).
+// Address ranges "A" or "A-B" (0 to 254).
 bool ParseAddressRange(const std::string& text, std::pair<int, int>& range);
 
 }  // namespace velmora

@@ -32,7 +32,8 @@ bool SensorLine::Open(const std::string& devicePath, LineSetting line) {
 }
 
 bool SensorLine::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    if (done() || lost_) {
+    // A QTimer never fires for a negative time: a wait already over must not wait forever.
+    if (done() || lost_ || timeout.count() <= 0) {
         return done();
     }
     QEventLoop loop;

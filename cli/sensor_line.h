@@ -28,6 +28,8 @@ class SensorLine : private SessionListener {
     void Close() { session_.Close(); }
     bool IsOpen() const { return session_.IsOpen(); }
     std::string openFailure() const { return session_.OpenFailure().toStdString(); }
+    // The last Open failed at the line settings; the device may open at others.
+    bool openFailedAtSetting() const { return port_.openFailedAtSetting(); }
     const std::string& devicePath() const { return devicePath_; }
     LineSetting line() const { return session_.line(); }
 

@@ -1,19 +1,21 @@
 #include "sensor_options.h"
 
 #include "message_text.h"
-#include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
+#include "sensor_choices.h"
 
 namespace velmora {
 
 const char* const kSensorOptionsHelp =
-    "  --port P            the serial device, for example /dev/ttyUSB0 (required)\n"
+    "  --port P            the serial device (required): a path (/dev/ttyUSB0, c1/sensor,\n"
+    "                      relative to the working folder) or a name under /dev (ttyUSB0)\n"
     "  --baud B            baud rate: 2400, 4800, 9600, 19200, 38400, 115200 or 230400\n"
     "                      (default 9600)\n"
     "  --parity N|E|O      parity (default N); 8 data bits and one stop bit always\n"
     "  --protocol X        Tazu_68, Modbus03 or Modbus04 (required)\n"
     "  --model M           VT5100, VT5200, VT5300 or VT5400 (required)\n"
-    "  --address A         bus address, 0 to 255 (default 1)\n"
+    "  --address A         bus address, 0 to 254 (default 1); Modbus sensors answer at\n"
+    "                      1 to 247 and 0 is the Modbus broadcast (a warning outside 1-247)\n"
     "  --unit g|m/s2       unit of acceleration (default g)\n";
 
 DecodeContext ContextOf(const SensorOptions& options) {
@@ -81,21 +83,24 @@ bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string&
         }
         options.line.parity = *parity;
     } else if (reader.Take("--protocol", value, error)) {
-        options.protocol = IndexOf(kProtocolNames, value);
-        if (options.protocol < 0) {
-            return Fail(error, "unknown protocol " + QuoteForMessage(value) +
-                                   " (Tazu_68, Modbus03 or Modbus04)");
+        const auto protocol = ParseProtocolName(value);
+        if (!protocol) {
+            return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
+                                   kProtocolChoices + ")");
         }
+        options.protocol = *protocol;
     } else if (reader.Take("--model", value, error)) {
-        options.model = IndexOf(kModelCodes, value);
-        if (options.model < 0) {
-            return Fail(error, "unknown model " + QuoteForMessage(value) +
-                                   " (VT5100, VT5200, VT5300 or VT5400)");
+        const auto model = ParseModelName(value);
+        if (!model) {
+            return Fail(error,
+                        "unknown model " + QuoteForMessage(value) + " (" + kModelChoices + ")");
         }
+        options.model = *model;
     } else if (reader.Take("--address", value, error)) {
-        const auto address = ParseAddressText(value);
+        const auto address = ParseBusAddress(value);
         if (!address) {
-            return Fail(error, "bad address " + QuoteForMessage(value) + " (0 to 255)");
+            return Fail(error,
+                        "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
         }
         options.address = *address;
     } else if (reader.Take("--unit", value, error)) {
@@ -122,6 +127,10 @@ bool ReadSensorCommandOptions(const std::vector<std::string>& arguments, SensorO
         return Fail(error, UnexpectedArgument(reader.Next()));
     }
     return CheckSensorOptions(options, error);
+}
+
+std::string AddressWarning(const SensorOptions& options) {
+    return options.protocol == kTazu68 ? std::string() : ModbusAddressWarning(options.address);
 }
 
 bool CheckSensorOptions(const SensorOptions& options, std::string& error) {

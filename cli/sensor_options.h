@@ -36,6 +36,10 @@ bool ReadSensorCommandOptions(const std::vector<std::string>& arguments, SensorO
 // The shared options that must be given: --port, --protocol and --model.
 bool CheckSensorOptions(const SensorOptions& options, std::string& error);
 
+// What to warn of before talking to the sensor (a Modbus address outside 1 to 247);
+// empty when nothing.
+std::string AddressWarning(const SensorOptions& options);
+
 // Who the commands talk to and how values are decoded.
 DecodeContext ContextOf(const SensorOptions& options);
 

@@ -14,6 +14,7 @@
 #include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
 #include "scan_plan.h"
+#include "sensor_choices.h"
 #include "sensor_line.h"
 #include "sensor_options.h"
 
@@ -77,6 +78,9 @@ std::optional<int> IndexIn(const int* values, size_t count, int value) {
 
 bool CheckValue(SetOptions& options, std::string& error) {
     const std::string& value = options.value;
+    if (options.kind == ConfigKind::None) {
+        return Fail(error, "what to set is missing (baud, rate, address, parity or save)");
+    }
     const bool needsValue = options.kind != ConfigKind::Save;
     if (needsValue && value.empty()) {
         return Fail(error, options.kindText + " needs a value");
@@ -107,8 +111,9 @@ bool CheckValue(SetOptions& options, std::string& error) {
             return true;
         }
         case ConfigKind::Address:
-            if (!ParseAddressText(value, 254)) {
-                return Fail(error, "bad address " + QuoteForMessage(value) + " (0 to 254)");
+            if (!ParseBusAddress(value)) {
+                return Fail(error,
+                            "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
             }
             return true;
         case ConfigKind::Parity: {
@@ -122,13 +127,11 @@ bool CheckValue(SetOptions& options, std::string& error) {
             }
             return true;
         }
-        case ConfigKind::Save:
+        default:
             if (options.sensor.protocol != kTazu68) {
                 return Fail(error, "save is a Tazu_68 command; Modbus sensors keep their settings");
             }
             return true;
-        default:
-            return Fail(error, "what to set is missing (baud, rate, address, parity or save)");
     }
 }
 
@@ -190,7 +193,7 @@ uint8_t CommandValue(const SetOptions& options) {
         case ConfigKind::Parity:
             return ModbusParityValue(options.index);
         case ConfigKind::Address:
-            return *ParseAddressText(options.value, 254);
+            return *ParseBusAddress(options.value);
         default:
             return 0;
     }
@@ -237,6 +240,21 @@ int FramesPerSecond(SensorLine& line) {
     return link.frameCount;
 }
 
+// Modbus addresses outside 1 to 247: the current one, and the new one of "set address".
+std::vector<std::string> Warnings(const SetOptions& options) {
+    std::vector<std::string> warnings;
+    if (std::string warning = AddressWarning(options.sensor); !warning.empty()) {
+        warnings.push_back(warning);
+    }
+    if (options.kind == ConfigKind::Address && options.sensor.protocol != kTazu68) {
+        if (std::string warning = ModbusAddressWarning(*ParseBusAddress(options.value));
+            !warning.empty()) {
+            warnings.push_back("the new " + warning);
+        }
+    }
+    return warnings;
+}
+
 std::string SettingText(const SensorLine& line) {
     return LineText(line.line()) + ", " + kProtocolNames[line.context().protocolIndex] +
            ", address " + std::to_string(line.context().busAddress);
@@ -254,6 +272,9 @@ int RunSetCommand(const std::vector<std::string>& arguments, std::FILE* out, std
     const SensorOptions& sensor = options.sensor;
     const std::string what =
         "set " + options.kindText + (options.value.empty() ? "" : " " + options.value);
+    for (const std::string& warning : Warnings(options)) {
+        std::fprintf(err, "velmora-cli %s: warning: %s\n", what.c_str(), warning.c_str());
+    }
     SensorLine line;
     line.context() = ContextOf(sensor);
     if (!line.Open(sensor.port, sensor.line)) {

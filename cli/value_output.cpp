@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json_text.h"
+#include "json_output.h"
 #include "protocol/sensor_types.h"
 #include "record/csv_row.h"
 
@@ -33,13 +33,13 @@ std::string JsonKey(const std::string& column) {
 }
 
 // A value text as a JSON number; texts that are no number (never expected) become null.
-std::string JsonNumber(std::string_view text) {
+JsonObject JsonNumber(std::string_view text) {
     const std::string value(text);
     char* end = nullptr;
-    std::strtod(value.c_str(), &end);
-    const bool number = !value.empty() && end == value.c_str() + value.size() &&
-                        value.find_first_not_of("+-.0123456789") == std::string::npos;
-    return number ? value : "null";
+    const double number = std::strtod(value.c_str(), &end);
+    const bool whole = !value.empty() && end == value.c_str() + value.size() &&
+                       value.find_first_not_of("+-.0123456789") == std::string::npos;
+    return whole ? JsonObject(number) : JsonObject(nullptr);
 }
 
 std::string Table(const ValueTexts& texts, const ReadingInfo& info) {
@@ -89,17 +89,17 @@ std::string FormatValues(const ValueTexts& texts, const ReadingInfo& info, Value
             return csv + '\n';
         }
         case ValueFormat::Json: {
-            std::string json = "{\"port\": " + JsonString(info.port) +
-                               ", \"protocol\": " + JsonString(info.protocol) +
-                               ", \"model\": " + JsonString(info.model) +
-                               ", \"address\": " + std::to_string(info.address) +
-                               ", \"unit\": " + JsonString(info.unitIsG ? "g" : "m/s2") +
-                               ", \"values\": {";
+            JsonObject values = JsonObject::object();
             for (size_t i = 0; i < columns.size(); ++i) {
-                json += (i > 0 ? ", " : "") + JsonString(JsonKey(columns[i])) + ": " +
-                        JsonNumber(texts[i]);
+                values[JsonKey(columns[i])] = JsonNumber(texts[i]);
             }
-            return json + "}}\n";
+            const JsonObject reading = {{"port", info.port},
+                                        {"protocol", info.protocol},
+                                        {"model", info.model},
+                                        {"address", info.address},
+                                        {"unit", info.unitIsG ? "g" : "m/s2"},
+                                        {"values", values}};
+            return JsonText(reading) + '\n';
         }
     }
     return {};

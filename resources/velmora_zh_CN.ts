@@ -256,6 +256,26 @@
         <translation>与 %1 的连接已关闭：%2。</translation>
     </message>
     <message>
+        <source>no device is assigned to this port</source>
+        <translation>该端口没有对应的设备</translation>
+    </message>
+    <message>
+        <source>no such device</source>
+        <translation>设备不存在</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>已被其他程序占用</translation>
+    </message>
+    <message>
+        <source>permission denied; serial devices belong to the group &quot;dialout&quot;: add your user to it (sudo usermod -aG dialout $USER), then log out and in again</source>
+        <translation>没有权限；串口设备属于 &quot;dialout&quot; 组：请把您的用户加入该组（sudo usermod -aG dialout $USER），然后注销并重新登录</translation>
+    </message>
+    <message>
+        <source>in use by another program, or access is denied</source>
+        <translation>已被其他程序占用，或没有权限</translation>
+    </message>
+    <message>
         <source>the device has disappeared</source>
         <translation>设备已移除</translation>
     </message>
@@ -634,6 +654,355 @@
     <message>
         <source>the profile&apos;s C/D (%1 mm/s)</source>
         <translation>标准的 C/D (%1 mm/s)</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::CAnalysisWindow</name>
+    <message>
+        <source>%1 - Velmora analysis</source>
+        <translation>%1 - Velmora 分析</translation>
+    </message>
+    <message>
+        <source>Axis:</source>
+        <translation>轴：</translation>
+    </message>
+    <message>
+        <source>the whole recording</source>
+        <translation>整个记录</translation>
+    </message>
+    <message>
+        <source>Spectrum of the stretch</source>
+        <translation>所选时段的频谱</translation>
+    </message>
+    <message>
+        <source>Spectrogram</source>
+        <translation>时频图</translation>
+    </message>
+    <message>
+        <source>Statistics of the stretch</source>
+        <translation>所选时段的统计</translation>
+    </message>
+    <message>
+        <source>The ten highest peaks</source>
+        <translation>最高的十个峰值</translation>
+    </message>
+    <message>
+        <source>%1 rows, %2 rows/s, %3, %4 s</source>
+        <translation>%1 行，%2 行/秒，%3，%4 秒</translation>
+    </message>
+    <message>
+        <source>the unit changes within the recording: every value is shown in %1</source>
+        <translation>记录中单位有变化：所有数值均以 %1 显示</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间 (s)</translation>
+    </message>
+    <message>
+        <source>Acceleration (%1)</source>
+        <translation>加速度 (%1)</translation>
+    </message>
+    <message>
+        <source>Frequency (Hz)</source>
+        <translation>频率 (Hz)</translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation>轴</translation>
+    </message>
+    <message>
+        <source>Amplitude (%1)</source>
+        <translation>幅值 (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>&amp;Open recording...</source>
+        <translation>打开记录(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Open a recording in a window of its own</source>
+        <translation>在新窗口中打开一个记录</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the stretch as &amp;CSV...</source>
+        <translation>将所选时段导出为 &amp;CSV...</translation>
+    </message>
+    <message>
+        <source>Export the stretch</source>
+        <translation>导出所选时段</translation>
+    </message>
+    <message>
+        <source>Export the &amp;statistics as CSV...</source>
+        <translation>将统计导出为 CSV(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>Export the statistics</source>
+        <translation>导出统计</translation>
+    </message>
+    <message>
+        <source>Export the &amp;peaks as CSV...</source>
+        <translation>将峰值导出为 CSV(&amp;P)...</translation>
+    </message>
+    <message>
+        <source>Export the peaks</source>
+        <translation>导出峰值</translation>
+    </message>
+    <message>
+        <source>Export the charts as P&amp;NG...</source>
+        <translation>将图表导出为 P&amp;NG...</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png)</source>
+        <translation>PNG 图片 (*.png)</translation>
+    </message>
+    <message>
+        <source>Export the charts as P&amp;DF...</source>
+        <translation>将图表导出为 P&amp;DF...</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF 文档 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Export the charts as S&amp;VG...</source>
+        <translation>将图表导出为 S&amp;VG...</translation>
+    </message>
+    <message>
+        <source>SVG drawings (*.svg)</source>
+        <translation>SVG 图形 (*.svg)</translation>
+    </message>
+    <message>
+        <source>Export the charts</source>
+        <translation>导出图表</translation>
+    </message>
+    <message>
+        <source>Save every chart as a PNG picture</source>
+        <translation>将所有图表保存为 PNG 图片</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Whole recording</source>
+        <translation>整个记录(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Study the whole recording</source>
+        <translation>分析整个记录</translation>
+    </message>
+    <message>
+        <source>&amp;Cross-hair</source>
+        <translation>十字光标(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Show the cross-hair and its readout</source>
+        <translation>显示十字光标及其读数</translation>
+    </message>
+    <message>
+        <source>&amp;Horizontal ruler</source>
+        <translation>水平标尺(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Show a horizontal ruler to measure from</source>
+        <translation>显示用于测量的水平标尺</translation>
+    </message>
+    <message>
+        <source>&amp;Vertical ruler</source>
+        <translation>垂直标尺(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Show a vertical ruler to measure from</source>
+        <translation>显示用于测量的垂直标尺</translation>
+    </message>
+    <message>
+        <source>Series %1</source>
+        <translation>%1 轴曲线</translation>
+    </message>
+    <message>
+        <source>Show or hide axis %1</source>
+        <translation>显示或隐藏 %1 轴</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>频谱</translation>
+    </message>
+    <message>
+        <source>Rectangular</source>
+        <translation>矩形窗</translation>
+    </message>
+    <message>
+        <source>Hann</source>
+        <translation>汉宁窗</translation>
+    </message>
+    <message>
+        <source>Flat-top</source>
+        <translation>平顶窗</translation>
+    </message>
+    <message>
+        <source>Window:</source>
+        <translation>窗函数：</translation>
+    </message>
+    <message>
+        <source>Segment:</source>
+        <translation>分段：</translation>
+    </message>
+    <message>
+        <source>Overlap:</source>
+        <translation>重叠：</translation>
+    </message>
+    <message>
+        <source>Acceleration</source>
+        <translation>加速度</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Displacement</source>
+        <translation>位移</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>显示：</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>Logarithmic</source>
+        <translation>对数</translation>
+    </message>
+    <message>
+        <source>Amplitude:</source>
+        <translation>幅值：</translation>
+    </message>
+    <message>
+        <source>Severity profile:</source>
+        <translation>烈度标准：</translation>
+    </message>
+    <message>
+        <source>Stretch %1 s to %2 s: %3 rows</source>
+        <translation>时段 %1 秒至 %2 秒：%3 行</translation>
+    </message>
+    <message>
+        <source>RMS (%1)</source>
+        <translation>有效值 (%1)</translation>
+    </message>
+    <message>
+        <source>Peak (%1)</source>
+        <translation>峰值 (%1)</translation>
+    </message>
+    <message>
+        <source>Peak-to-peak (%1)</source>
+        <translation>峰峰值 (%1)</translation>
+    </message>
+    <message>
+        <source>Crest factor</source>
+        <translation>峰值因子</translation>
+    </message>
+    <message>
+        <source>Kurtosis</source>
+        <translation>峭度</translation>
+    </message>
+    <message>
+        <source>Velocity RMS %1-%2 Hz (mm/s)</source>
+        <translation>速度有效值 %1-%2 Hz (mm/s)</translation>
+    </message>
+    <message>
+        <source>Velocity RMS (mm/s)</source>
+        <translation>速度有效值 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Zone (%1)</source>
+        <translation>区域 (%1)</translation>
+    </message>
+    <message>
+        <source>The chart cannot be saved to %1.</source>
+        <translation>图表无法保存到 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::CRecordingOpener</name>
+    <message>
+        <source>Open recording</source>
+        <translation>打开记录</translation>
+    </message>
+    <message>
+        <source>Open a recording (CSV files or a traffic log) to study it in a window of its own; files can also be dropped on this window</source>
+        <translation>打开一个记录（CSV 文件或通信日志），在新窗口中分析；也可以将文件拖放到本窗口</translation>
+    </message>
+    <message>
+        <source>Recordings and traffic logs (*.csv *.txt *.log);;All files (*)</source>
+        <translation>记录和通信日志 (*.csv *.txt *.log);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Reading %1 ...</source>
+        <translation>正在读取 %1 ...</translation>
+    </message>
+    <message>
+        <source>Reading %1 ... %2 rows</source>
+        <translation>正在读取 %1 ... %2 行</translation>
+    </message>
+    <message>
+        <source>opened on its own, not as part of one recording: %1</source>
+        <translation>已单独打开，不作为同一记录的一部分：%1</translation>
+    </message>
+    <message>
+        <source>The recording cannot be opened: %1</source>
+        <translation>无法打开记录：%1</translation>
+    </message>
+    <message>
+        <source>%1 holds no rows yet.</source>
+        <translation>%1 中还没有数据行。</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::CTrafficLogDialog</name>
+    <message>
+        <source>Decode a traffic log</source>
+        <translation>解码通信日志</translation>
+    </message>
+    <message>
+        <source>%1 is a traffic log. Say how it is to be decoded; its measurements are placed at the rate given, as the log has no time stamps.</source>
+        <translation>%1 是一个通信日志。请指定解码方式；日志没有时间戳，测量值按给定的速率排列。</translation>
+    </message>
+    <message>
+        <source>Protocol:</source>
+        <translation>协议：</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型号：</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>地址：</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>单位：</translation>
+    </message>
+    <message>
+        <source>Rows per second:</source>
+        <translation>每秒行数：</translation>
     </message>
 </context>
 </TS>

@@ -7,13 +7,14 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqcustomplot-dev qt6-qpa-plugins
+  libqcustomplot-dev qt6-qpa-plugins qt6-svg-dev
   libmodbus-dev mbpoll
   libmosquitto-dev nlohmann-json3-dev mosquitto mosquitto-clients openssl
   libsqlite3-dev sqlite3 dbus-daemon
   xvfb xauth fonts-liberation2 fonts-wqy-microhei
   librsvg2-bin dpkg-dev file desktop-file-utils util-linux
   python3-numpy python3-scipy python3-pandas
+  help2man lintian appstream man-db
 )
 
 missing=()

@@ -21,9 +21,6 @@ milliseconds CeilMs(microseconds time) {
 }  // namespace
 
 std::chrono::microseconds FrameGap(LineSetting line) {
-    if (line.baud > 19200) {
-        return microseconds(1750);
-    }
     const long long bitsPerByte = line.parity == 'N' ? 10 : 11;
     const long long baud = line.baud > 0 ? line.baud : 9600;
     return microseconds(35 * bitsPerByte * 1000000 / (10 * baud));
@@ -145,7 +142,11 @@ void BusSession::EndTransaction() {
     asked_ = kNobody;
     ++transactions_;
     if (polling_) {
-        clock_.Start(SessionTimer::Poll, CeilMs(FrameGap(line_)));
+        // Below a millisecond (above 19200 baud) the PC's own delay in seeing the reply's
+        // last byte is the gap already: the next request goes at the next turn of the loop.
+        const microseconds gap = FrameGap(line_);
+        clock_.Start(SessionTimer::Poll,
+                     gap < milliseconds(1) ? milliseconds(0) : CeilMs(gap));
     }
 }
 

@@ -31,7 +31,8 @@ class BusListener {
 
 // Several sensors at different addresses on one line (RS-485), polled in turn in
 // Answer-output: one request at a time, the next as soon as the last reply is complete
-// and the line has been quiet for 3.5 characters, so the line carries as many
+// and the line has been quiet for 3.5 characters (rounded up to the timer's millisecond;
+// above 19200 baud that is less than the PC's own delay), so the line carries as many
 // transactions as it can. A sensor that does not answer kSilentAfter times in a row is
 // asked only every kSilentRetry, so it does not slow the others. Each sensor has a receive
 // side of its own (SensorChannel); bytes go to the sensor that was asked.
@@ -122,8 +123,7 @@ class BusSession : private TransportSink {
     long transactions_ = 0;
 };
 
-// The quiet time that ends a frame on the line: 3.5 characters, and 1.75 ms above 19200
-// baud, where the characters are shorter than the receivers' timers.
+// The quiet time that ends a frame on the line: 3.5 characters.
 std::chrono::microseconds FrameGap(LineSetting line);
 
 }  // namespace velmora

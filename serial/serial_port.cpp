@@ -6,6 +6,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include "port_loss.h"
@@ -25,6 +26,16 @@ QSerialPort::Parity ParityOfLetter(char letter) {
         default:
             return QSerialPort::NoParity;
     }
+}
+
+QString DeviceLocation(const QString& port) {
+    if (port.isEmpty() || port.startsWith(QLatin1Char('/'))) {
+        return port;
+    }
+    if (port.contains(QLatin1Char('/'))) {
+        return QDir::cleanPath(QDir::current().absoluteFilePath(port));
+    }
+    return QStringLiteral("/dev/") + port;
 }
 
 QString OpenFailureText(const QString& devicePath, QSerialPort::SerialPortError error,
@@ -52,6 +63,20 @@ QString OpenFailureText(const QString& devicePath, QSerialPort::SerialPortError 
 #endif
         default:
             return systemReason;
+    }
+}
+
+bool IsLineSettingError(QSerialPort::SerialPortError error) {
+    // The device itself is missing, held or forbidden; anything else went wrong while the
+    // line was being set (a pseudo-terminal refuses even parity with "Invalid argument").
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+        case QSerialPort::PermissionError:
+        case QSerialPort::OpenError:
+        case QSerialPort::ResourceError:
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -83,12 +108,14 @@ CSerialPort::~CSerialPort() {
 bool CSerialPort::Open(const QString& devicePath, LineSetting line) {
     Close();
     devicePath_ = devicePath;
+    location_ = DeviceLocation(devicePath);
     openFailure_.clear();
+    openFailedAtSetting_ = false;
     if (devicePath.isEmpty()) {
         openFailure_ = OpenFailureText(devicePath, QSerialPort::DeviceNotFoundError, {});
         return false;
     }
-    port_.setPortName(devicePath);
+    port_.setPortName(location_);
     // The line settings are given before opening, so that the open applies them in one go.
     // Set one by one on an open pseudo-terminal, the parity reads back without its enable
     // flag, which Qt takes for a refusal.
@@ -98,7 +125,9 @@ bool CSerialPort::Open(const QString& devicePath, LineSetting line) {
     port_.setParity(ParityOfLetter(line.parity));
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        openFailure_ = OpenFailureText(devicePath, port_.error(), port_.errorString());
+        const QSerialPort::SerialPortError error = port_.error();
+        openFailure_ = OpenFailureText(location_, error, port_.errorString());
+        openFailedAtSetting_ = IsLineSettingError(error);
         port_.clearError();
         return false;
     }
@@ -142,7 +171,7 @@ void CSerialPort::OnError(QSerialPort::SerialPortError error) {
         return;
     }
     const QString reason =
-        PortLossText(ProbeLostPort(devicePath_, port_.handle(), error == QSerialPort::WriteError));
+        PortLossText(ProbeLostPort(location_, port_.handle(), error == QSerialPort::WriteError));
     port_.close();
     port_.clearError();
     if (sink_ != nullptr) {

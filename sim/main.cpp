@@ -13,6 +13,7 @@
 #include "sim_loop.h"
 #include "sim_options.h"
 #include "start_lines.h"
+#include "velmora_version.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     ParsedOptions parsed = ParseSimOptions(arguments);
     if (parsed.help) {
         std::fputs(SimUsage(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::puts("velmora-sim " VELMORA_VERSION);
         return 0;
     }
     if (!parsed.options) {

@@ -37,7 +37,11 @@ std::string Describe(const char* what, unsigned address) {
 }  // namespace
 
 const char* SimUsage() {
-    return "usage: velmora-sim --link PATH [options]\n"
+    return "Usage: velmora-sim --link PATH [options]\n"
+           "A virtual three-axis vibration sensor: answers as the sensor on a pseudo-terminal\n"
+           "linked at PATH until SIGINT, SIGTERM or --duration ends.\n"
+           "\n"
+           "Options:\n"
            "  --link PATH                  where the sensor's device appears (required)\n"
            "  --protocol Tazu_68|Modbus03|Modbus04   [Modbus03]\n"
            "  --model VT5100|VT5200|VT5300|VT5400    [VT5300]\n"
@@ -73,7 +77,9 @@ const char* SimUsage() {
            "  --line-time real|none        frames take their time at the baud rate\n"
            "                               [real with two sensors or more]\n"
            "  --turnaround MS              from the request's end and 3.5 characters of quiet\n"
-           "                               to the reply [3 with two sensors or more, else 0]\n";
+           "                               to the reply [3 with two sensors or more, else 0]\n"
+           "  -h, --help                   show this help\n"
+           "  --version                    show the version\n";
 }
 
 ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
@@ -93,6 +99,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         std::string name = arguments[i];
         if (name == "--help" || name == "-h") {
             result.help = true;
+            return result;
+        }
+        if (name == "--version") {
+            result.version = true;
             return result;
         }
         if (name == "--ignore-config") {

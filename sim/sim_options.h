@@ -33,8 +33,9 @@ struct SimOptions {
 // The result of reading the command line: the options, or a message for stderr.
 struct ParsedOptions {
     std::optional<SimOptions> options;
-    std::string error;  // set when the command line is wrong (exit code 2)
-    bool help = false;  // --help: print the usage and stop
+    std::string error;     // set when the command line is wrong (exit code 2)
+    bool help = false;     // --help: print the usage and stop
+    bool version = false;  // --version: print the version and stop
 };
 
 ParsedOptions ParseSimOptions(const std::vector<std::string>& arguments);

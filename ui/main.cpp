@@ -1,4 +1,5 @@
 #include "app/velmora_app.h"
+#include "ui/recording_opener.h"
 #include "ui/template_controls.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -11,5 +12,5 @@ extern "C" const char* __tsan_default_options() {
 
 int main(int argc, char** argv) {
     velmora::CVelmoraApp app(argc, argv);
-    return app.Run(velmora::CreateTemplateControls);
+    return app.Run(velmora::CreateTemplateControls, velmora::AttachRecordingOpener);
 }

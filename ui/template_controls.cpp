@@ -28,6 +28,7 @@
 #include "ui/traffic_view.h"
 #include "ui/window_art.h"
 #include "ui/zone_cell.h"
+#include "velmora_version.h"
 
 namespace velmora {
 namespace {
@@ -215,7 +216,8 @@ DluScale DluScaleOf(const QWidget* widget) {
 
 void CreateTemplateControls(QWidget* dialog, int languageIndex) {
     dialog->setFont(DialogFont(languageIndex));
-    dialog->setWindowTitle(QString::fromLatin1(kWindowCaption));
+    dialog->setWindowTitle(
+        QStringLiteral("%1 %2").arg(QLatin1String(kProductName), QLatin1String(VELMORA_VERSION)));
     dialog->setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     const DluScale scale = DluScaleOf(dialog);
     auto* style = new CCompactStyle;

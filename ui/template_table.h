@@ -50,9 +50,9 @@ inline const DluRect& GeometryOf(const TemplateControl& control, int languageInd
     return languageIndex == 0 && control.zh.w != 0 ? control.zh : control.en;
 }
 
-// The template's size in dialog units and its caption.
+// The template's size in dialog units; the caption is the product's name and version.
 inline constexpr int kTemplateWidth = 678;
 inline constexpr int kTemplateHeight = 330;
-inline constexpr const char* kWindowCaption = "Sondrel_V2.1.1";
+inline constexpr const char* kProductName = "Velmora";
 
 }  // namespace velmora

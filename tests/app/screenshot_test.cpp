@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app_fixture.h"
+#include "ui/recording_opener.h"
 
 namespace velmora::test {
 namespace {
@@ -26,6 +27,7 @@ TEST_P(ScreenshotTest, BothLanguagesAtThreeSizes) {
         "[Config]\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\nPARITY=0\n[Ports]\nCOM1=" +
         LinkPath("sensor") + "\n");
     CVelmoraDlg& dlg = OpenWindow(language);
+    AttachRecordingOpener(&dlg, {});  // as the program gives it its "Open recording" button
     ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() > 0; }, 10000));
     Pump(1500);  // a full chart and a filled value list
 

@@ -43,7 +43,7 @@ TEST_F(SettingsKeysTest, RangesAreThoseOfTheLists) {
     } cases[] = {{kProtocolSetting, 0, 2},
                  {kBaudSetting, 0, 6},
                  {kParitySetting, 0, 2},
-                 {kComSetting, 1, 199}};
+                 {kComSetting, 0, 199}};  // 0: no port chosen yet
     for (const auto& c : cases) {
         EXPECT_TRUE(InRange(c.key, c.first)) << c.key.name;
         EXPECT_TRUE(InRange(c.key, c.last)) << c.key.name;

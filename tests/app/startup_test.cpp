@@ -17,6 +17,7 @@
 #include "app/velmora_app.h"
 #include "app_fixture.h"
 #include "ui/template_table.h"
+#include "velmora_version.h"
 
 namespace velmora::test {
 namespace {
@@ -73,7 +74,8 @@ TEST_F(AppTest, EveryTemplateControlExists) {
                 EXPECT_FALSE(shown.isEmpty()) << "control " << controls[i].id;
             }
         }
-        EXPECT_EQ(dlg.windowTitle(), "Sondrel_V2.1.1");
+        // The product's name and the project's one version, in both languages.
+        EXPECT_EQ(dlg.windowTitle(), "Velmora " VELMORA_VERSION);
         CloseWindow();
         QCoreApplication::removeTranslator(&translator);
     }
@@ -112,7 +114,7 @@ TEST_F(AppTest, MissingSettingsFileIsCreatedWithDefaults) {
     EXPECT_EQ(settings.GetString("MODEL"), "VT5100");
     EXPECT_EQ(settings.GetInt("PROTOCOL", -1), 1);
     EXPECT_EQ(settings.GetString("ADDR"), "1");
-    EXPECT_EQ(settings.GetInt("COM", -1), 1);
+    EXPECT_EQ(settings.GetInt("COM", -1), 0);  // no port chosen yet
     EXPECT_EQ(settings.GetInt("BAUD", -1), 2);
     EXPECT_EQ(settings.GetInt("PARITY", -1), 0);
     EXPECT_EQ(settings.GetString("PATH"), Root() + "/data");
@@ -121,13 +123,20 @@ TEST_F(AppTest, MissingSettingsFileIsCreatedWithDefaults) {
     EXPECT_TRUE(dlg.recordFilePath().startsWith(Root() + "/data/VT5100_"));
 }
 
-// The first start with a sensor at the factory address: the fresh settings file holds
-// address 1, so the listed device is polled there (not at the broadcast address 0) and
-// its values arrive.
+// The first start with a sensor at the factory address: the fresh settings file names no
+// port, so nothing is opened until the user opens the listed device; it holds address 1,
+// so the device is polled there (not at the broadcast address 0) and its values arrive.
 TEST_F(AppTest, FreshSettingsFilePollsAddressOne) {
     auto sim = StartSim("fresh", {"--protocol", "Modbus03", "--model", "VT5100"});
     systemPorts_ = {QString::fromStdString(LinkPath("fresh"))};
     CVelmoraDlg& dlg = OpenWindow();
+    // The first start opens nothing unasked; the device is offered in the list.
+    EXPECT_FALSE(dlg.portOpen());
+    EXPECT_TRUE(sim->Received().empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Control(kCtlPort))->currentText().toStdString(),
+              "COM1 (" + LinkPath("fresh") + ")");
+    qobject_cast<QPushButton*>(dlg.Control(kCtlOpen))->click();
     ASSERT_TRUE(dlg.portOpen());
     ASSERT_TRUE(WaitUntil([&] { return dlg.State() == DlgState::AnswerPolling; }));
     // Every reply is published into the sample history.

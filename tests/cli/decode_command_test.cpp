@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "protocol/crc16.h"
 #include "protocol/sensor_commands.h"
@@ -89,6 +95,11 @@ TEST(DecodeCommandTest, ReplaysATrafficLog) {
 
     const Outcome ms2 = RunCli("decode --protocol=Modbus03 --model=VT5300 --unit m/s2 -", log);
     EXPECT_EQ(ms2.out.substr(0, 20), "14.715000,-14.715000");
+
+    // Names in any case.
+    const Outcome lower = RunCli("decode --protocol modbus03 --model vt5300", log);
+    EXPECT_EQ(lower.exitCode, 0) << lower.err;
+    EXPECT_EQ(lower.out, g.out);
 }
 
 TEST(DecodeCommandTest, BareHexOnStandardInputAndChecksumErrors) {
@@ -128,8 +139,10 @@ TEST(DecodeCommandTest, BadInputExitsWith2) {
         {"decode --protocol Modbus03 --model VT5300 --address 300", "", "bad address '300'"},
         {"decode --protocol Modbus03 --model VT5300 --unit kg", "", "unknown unit 'kg'"},
         {"decode --protocol Modbus03 --model VT5300 --speed 3", "", "unknown option '--speed'"},
-        {"decode --model VT5300", "", "--protocol and --model are required"},
-        {"decode --protocol Modbus03 --model VT5300 /nonexistent/log", "", "cannot open"},
+        {"decode", "", "--protocol and --model are required"},
+        {"decode --model VT5300", "", "--protocol is required"},
+        {"decode --protocol Modbus03", "", "--model is required"},
+        {"decode --protocol Modbus03 --model VT5300 --address 255", "", "bad address '255'"},
         {"replay", "", "unknown command 'replay'"},
     };
     for (const auto& c : cases) {
@@ -156,6 +169,8 @@ TEST(DecodeCommandTest, ReadAndWriteFailuresExitWith5) {
     } cases[] = {
         {"directory as FILE", "decode --protocol Tazu_68 --model VT5100 " + testing::TempDir(), "",
          "", "cannot read '", ""},
+        {"missing FILE", "decode --protocol Tazu_68 --model VT5100 /nonexistent/log", "", "",
+         "cannot open '/nonexistent/log': No such file or directory", ""},
         // One line: the failure shows only at the final flush.
         {"full disk, one line", "decode --protocol Tazu_68 --model VT5100", frame, "/dev/full",
          "cannot write the output: No space left on device", ""},
@@ -176,12 +191,13 @@ TEST(DecodeCommandTest, ReadAndWriteFailuresExitWith5) {
 // A token that is not hex is quoted short, with control bytes escaped: a huge token does
 // not flood standard error and no escape sequence reaches the terminal.
 TEST(DecodeCommandTest, BadTokenIsQuotedShortAndEscaped) {
-    const std::string huge(20 * 1024 * 1024, 'z');
+    // As long as a line may be (1 MiB).
+    const std::string huge(1024 * 1024 - 7, 'z');
     const Outcome big = RunCli("decode --protocol Modbus03 --model VT5300", "Rx: 01 " + huge);
     EXPECT_EQ(big.exitCode, 2);
     EXPECT_LT(big.err.size(), 200u);
     EXPECT_NE(big.err.find("line 1: not hex: 'zzzz"), std::string::npos) << big.err;
-    EXPECT_NE(big.err.find("... (20971520 bytes)"), std::string::npos) << big.err;
+    EXPECT_NE(big.err.find("... (1048569 bytes)"), std::string::npos) << big.err;
 
     const Outcome escape =
         RunCli("decode --protocol Modbus03 --model VT5300", "01 \x1b[2J\x07'\\\xff\n");
@@ -189,6 +205,108 @@ TEST(DecodeCommandTest, BadTokenIsQuotedShortAndEscaped) {
     EXPECT_NE(escape.err.find("not hex: '\\x1b[2J\\x07\\'\\\\\\xff'"), std::string::npos)
         << escape.err;
     EXPECT_EQ(escape.err.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// velmora-cli fed `input` through a pipe (written as it is read), with its peak memory.
+struct PipedOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    long peakKiB = 0;
+};
+
+PipedOutcome RunCliThroughPipe(const std::vector<std::string>& arguments,
+                               const std::function<bool(int fd)>& writeInput) {
+    static int runs = 0;
+    const std::string base = testing::TempDir() + "velmora_cli_pipe_" + std::to_string(getpid()) +
+                             "_" + std::to_string(++runs);
+    const std::string outPath = base + "_out.txt";
+    const std::string errPath = base + "_err.txt";
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(VELMORA_CLI)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(VELMORA_CLI, argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    // A program that ends early must not end the test with SIGPIPE.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    writeInput(fds[1]);
+    close(fds[1]);
+    std::signal(SIGPIPE, oldHandler);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    auto slurp = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(outPath),
+            slurp(errPath), usage.ru_maxrss};
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Endless input without line feeds (a device like /dev/zero) once grew one line until
+// memory ran out: a line past 1 MiB is reported as bad input, skipped up to its line
+// feed, and the lines after it are decoded.
+TEST(DecodeCommandTest, LineLongerThanOneMiBIsSkippedAndMemoryStaysBounded) {
+    const std::string frame = "68 0d 01 04 00 12 34 10 98 76 00 00 00 76\n";
+    const std::vector<std::string> arguments = {"decode", "--protocol", "Tazu_68", "--model",
+                                                "VT5100"};
+    const PipedOutcome small =
+        RunCliThroughPipe(arguments, [&](int fd) { return WriteAll(fd, frame); });
+    ASSERT_EQ(small.exitCode, 0) << small.err;
+
+    constexpr size_t kZeros = 96 * 1024 * 1024;
+    const std::string zeros(1024 * 1024, '\0');
+    const PipedOutcome endless = RunCliThroughPipe(arguments, [&](int fd) {
+        bool ok = WriteAll(fd, frame);
+        for (size_t sent = 0; ok && sent < kZeros; sent += zeros.size()) {
+            ok = WriteAll(fd, zeros);
+        }
+        return ok && WriteAll(fd, "\n" + frame + frame);
+    });
+    EXPECT_EQ(endless.exitCode, 2) << endless.err;
+    EXPECT_EQ(std::count(endless.out.begin(), endless.out.end(), '\n'), 3) << endless.out;
+    EXPECT_NE(endless.err.find("line 2: longer than 1 MiB, not decoded"), std::string::npos)
+        << endless.err;
+    EXPECT_NE(endless.err.find("frames: 3, published: 3, miscount: 0"), std::string::npos)
+        << endless.err;
+    // The 96 MiB line is never held: a few MiB above the program's own size at most.
+    EXPECT_LT(endless.peakKiB, small.peakKiB + 16 * 1024)
+        << "peak " << endless.peakKiB << " KiB, with a short input " << small.peakKiB << " KiB";
 }
 
 }  // namespace
