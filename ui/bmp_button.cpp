@@ -14,7 +14,8 @@ namespace velmora {
 
 CBmpButton::CBmpButton(QWidget* parent)
     : QAbstractButton(parent),
-      imageIds_{kBmpTimeEnglish, kBmpSpectrumEnglish, kBmpHoverLeft, kBmpHoverRight} {
+      imageIds_{kBmpTimeEnglish, kBmpSpectrumEnglish, kBmpHoverLeft, kBmpHoverRight},
+      noTabImageId_(kBmpNoTabEnglish) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QCoreApplication::translate(kTextContext, "Time domain") +
@@ -24,7 +25,7 @@ CBmpButton::CBmpButton(QWidget* parent)
     // has no pointer position, chooses the other tab.
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!mousePressed_) {
-            hoverHalf_ = 1 - chartView_;
+            hoverHalf_ = chartView_ == 0 ? 1 : 0;
         }
         mousePressed_ = false;
     });
@@ -59,12 +60,13 @@ void CBmpButton::SetUpImages(int languageIndex) {
         return;  // already drawn at this size by the resize
     }
     imageIds_ = ids;
+    noTabImageId_ = chinese ? kBmpNoTabChinese : kBmpNoTabEnglish;
     PrepareImages();
     update();
 }
 
 void CBmpButton::ShowView(ChartViewKind view) {
-    chartView_ = view == ChartViewKind::Spectrum ? 1 : 0;
+    chartView_ = view == ChartViewKind::Time ? 0 : view == ChartViewKind::Spectrum ? 1 : 2;
     update();
 }
 
@@ -107,6 +109,7 @@ void CBmpButton::PrepareImages() {
         viewImages_[i] = RenderBitmap(imageIds_[i], size());
         hoverMarks_[i] = RenderBitmap(imageIds_[2 + i], size());
     }
+    viewImages_[2] = RenderBitmap(noTabImageId_, size());
 }
 
 void CBmpButton::paintEvent(QPaintEvent*) {

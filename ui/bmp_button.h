@@ -9,7 +9,7 @@
 namespace velmora {
 
 // The time/frequency view switch: two tabs side by side, the tab of the chosen view dark
-// with white text. The tab under the mouse is darkened by combining a hover mark (grey over
+// with white text (neither while the trend is shown). The tab under the mouse is darkened by combining a hover mark (grey over
 // that half, white elsewhere) onto the picture with a bitwise AND.
 class CBmpButton : public QAbstractButton, public ViewSwitchView {
     Q_OBJECT
@@ -44,9 +44,10 @@ class CBmpButton : public QAbstractButton, public ViewSwitchView {
     bool hovering_ = false;
     bool mousePressed_ = false;  // the coming click comes from the mouse
     int hoverHalf_ = 0;
-    int chartView_ = 0;  // the tab shown chosen: 0 time, 1 frequency
+    int chartView_ = 0;  // the tab shown chosen: 0 time, 1 frequency, 2 neither (trend)
     std::array<int, 4> imageIds_;
-    QImage viewImages_[2];  // time tab chosen, frequency tab chosen
+    int noTabImageId_;
+    QImage viewImages_[3];  // time tab chosen, frequency tab chosen, neither
     QImage hoverMarks_[2];  // left half, right half
 };
 

@@ -89,7 +89,9 @@ TEST_F(ConditionWindowTest, SensorVelocityZonesInTheProfileChosen) {
     EXPECT_EQ(Shown(dlg, 0).value, "22.07");
     EXPECT_EQ(Shown(dlg, 1).value, "2.21");
     EXPECT_EQ(Shown(dlg, 2).value, "0.22");
-    EXPECT_TRUE(Shown(dlg, 0).tip.contains("22.069 mm/s RMS")) << Shown(dlg, 0).tip.toStdString();
+    // 9806.65 / (2π · 50) / √2 = 22.073 mm/s
+    EXPECT_TRUE(Shown(dlg, 0).tip.contains("22.07")) << Shown(dlg, 0).tip.toStdString();
+    EXPECT_TRUE(Shown(dlg, 0).tip.contains(" mm/s RMS")) << Shown(dlg, 0).tip.toStdString();
     EXPECT_TRUE(Shown(dlg, 0).tip.contains("D (damage)"));
     EXPECT_EQ(LabelText(dlg, kCtlConditionNote), "mm/s RMS, sensor");
 

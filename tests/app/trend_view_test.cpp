@@ -119,7 +119,8 @@ TEST_F(TrendViewTest, SpansZoomPanLiveEndAndReadouts) {
     EXPECT_LE(chart->HeldSeries(0)->dataCount(), 200);
     Click(dlg, kCtlSpanAll);
     ASSERT_TRUE(NextDraw(dlg));
-    EXPECT_NEAR(dlg.trendFromS(), startMs_ / 1000.0 + 30, 1);
+    // A minute's point sits in its middle; the first minute is the one the first second is in.
+    EXPECT_NEAR(dlg.trendFromS(), static_cast<double>(startMs_ / 60000 * 60 + 30), 1);
 
     // Zoom into the middle of the last hour with the left button, pan with the right: the
     // view stays where the mouse put it and is read afresh for that range.
