@@ -1,9 +1,10 @@
 # Sourced by the bench scripts (they set $bin to build/stage/bin).
 
-# bench_tree DIR LINK: a tree of the program's own under DIR (bin/ config/ data/ picture/)
-# whose settings open the port at LINK as a Modbus03 "VT5300" at address 1.
+# bench_tree DIR LINK [INI]: a tree of the program's own under DIR (bin/ config/ data/
+# picture/) whose settings open the port at LINK as a Modbus03 "VT5300" at address 1; INI
+# (further sections) is added to the settings.
 bench_tree() {
-  local dir=$1 link=$2
+  local dir=$1 link=$2 extra=${3-}
   mkdir -p "$dir/bin" "$dir/config" "$dir/data" "$dir/picture"
   cat >"$dir/config/Config.ini" <<INI
 [Config]
@@ -17,6 +18,7 @@ PARITY=0
 PATH=$dir/data
 [Ports]
 COM1=$link
+$extra
 INI
 }
 

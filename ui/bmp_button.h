@@ -9,8 +9,9 @@
 namespace velmora {
 
 // The time/frequency view switch: two tabs side by side, the tab of the chosen view dark
-// with white text (neither while the trend is shown). The tab under the mouse is darkened by combining a hover mark (grey over
-// that half, white elsewhere) onto the picture with a bitwise AND.
+// with white text (neither while the trend is shown). The tab under the mouse is darkened by
+// combining a hover mark (grey over that half, white elsewhere) onto the picture with a bitwise
+// AND.
 class CBmpButton : public QAbstractButton, public ViewSwitchView {
     Q_OBJECT
   public:

@@ -4,10 +4,10 @@
 // a desktop notification and trend.sqlite), a trend database that cannot be written, and the
 // settings of section "Condition" chosen in the window and read back.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -47,9 +47,9 @@ class ConditionWindowTest : public AppTest {
     CVelmoraDlg& OpenOnSensor(const std::string& model, int rate, const std::string& signal,
                               const std::string& condition = "",
                               std::vector<std::string> simOptions = {}) {
-        std::vector<std::string> options = {"--protocol", "Modbus03", "--model", model, "--mode",
-                                            "auto", "--rate", std::to_string(rate), "--signal",
-                                            signal};
+        std::vector<std::string> options = {
+            "--protocol", "Modbus03",           "--model",  model, "--mode", "auto",
+            "--rate",     std::to_string(rate), "--signal", signal};
         options.insert(options.end(), simOptions.begin(), simOptions.end());
         sim_ = StartSim("sensor", options);
         WriteConfig("[Config]\nLANGUAGE=EN\nMODEL=" + model +
@@ -84,7 +84,11 @@ class ConditionWindowTest : public AppTest {
 // chosen in the list takes effect the next second and is stored.
 TEST_F(ConditionWindowTest, SensorVelocityZonesInTheProfileChosen) {
     CVelmoraDlg& dlg = OpenOnSensor("VT5300", 100, "x=50:1.0,y=50:0.1,z=50:0.01");
-    ASSERT_TRUE(WaitUntil([&] { return ZonesAre(dlg, {Zone::D, Zone::B, Zone::A}); }, 10000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ZonesAre(dlg, {Zone::D, Zone::B, Zone::A});
+        },
+        10000))
         << Shown(dlg, 0).tip.toStdString();
     EXPECT_EQ(Shown(dlg, 0).value, "22.07");
     EXPECT_EQ(Shown(dlg, 1).value, "2.21");
@@ -112,7 +116,11 @@ TEST_F(ConditionWindowTest, SensorVelocityZonesInTheProfileChosen) {
 // from the samples over 10 Hz to half the rate, and the band is said: 10–100 Hz at 200 Hz.
 TEST_F(ConditionWindowTest, VelocityComputedOverTheBandTheRateAllows) {
     CVelmoraDlg& dlg = OpenOnSensor("VT5200", 200, "x=50:1.0,y=50:0.1,z=20:0.01");
-    ASSERT_TRUE(WaitUntil([&] { return ZonesAre(dlg, {Zone::D, Zone::B, Zone::A}); }, 10000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return ZonesAre(dlg, {Zone::D, Zone::B, Zone::A});
+        },
+        10000))
         << Shown(dlg, 0).tip.toStdString();
     const ConditionSecond& second = dlg.condition().last();
     EXPECT_EQ(second.source, VelocitySource::Computed);
@@ -126,13 +134,15 @@ TEST_F(ConditionWindowTest, VelocityComputedOverTheBandTheRateAllows) {
 // Below 50 Hz nothing is judged: "—" on every axis, and the tip says why.
 TEST_F(ConditionWindowTest, LowRateShowsADashAndWhy) {
     CVelmoraDlg& dlg = OpenOnSensor("VT5100", 25, "x=5:1.0,y=5:0.5,z=5:0.25");
-    ASSERT_TRUE(WaitUntil([&] { return dlg.measuredRate() > 0 && dlg.condition().last().axes[0].samples > 0; },
-                          10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dlg.measuredRate() > 0 && dlg.condition().last().axes[0].samples > 0; },
+        10000));
     Pump(1100);
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(Shown(dlg, axis).value, "—");
         EXPECT_FALSE(Shown(dlg, axis).zone);
-        EXPECT_TRUE(Shown(dlg, axis).tip.contains("too low to judge")) << Shown(dlg, axis).tip.toStdString();
+        EXPECT_TRUE(Shown(dlg, axis).tip.contains("too low to judge"))
+            << Shown(dlg, axis).tip.toStdString();
     }
     EXPECT_EQ(dlg.condition().log().entries().size(), 0u);
 }
@@ -149,8 +159,8 @@ TEST_F(ConditionWindowTest, AlarmRaisedAfterTheDelayAndClearedBelowTheHysteresis
     CVelmoraDlg& dlg = OpenOnSensor("VT5300", 50, "x=50:0.19,y=50:0.01,z=50:0.01",
                                     "DELAY=2\nHYSTERESIS=40\nNOTIFY=1\n", {"--drift", "12:0.3:1"});
     const AlarmLog& log = dlg.condition().log();
-    ASSERT_TRUE(WaitUntil([&] { return !log.entries().empty() && log.entries()[0].clearedMs; },
-                          30000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !log.entries().empty() && log.entries()[0].clearedMs; }, 30000));
     const AlarmLogEntry entry = log.entries()[0];
     EXPECT_EQ(entry.axis, 0);
     EXPECT_EQ(entry.level, AlarmLevel::Alert);
@@ -177,8 +187,8 @@ TEST_F(ConditionWindowTest, AlarmRaisedAfterTheDelayAndClearedBelowTheHysteresis
     CloseWindow();  // the trend is written out
 
     // In the trend: the alarm's row, and the seconds around it as the monitor saw them.
-    const QStringList alarms =
-        Sqlite(TrendFile(), "SELECT axis, level, raised_ms, value_mm_s, cleared_ms FROM trend_alarm");
+    const QStringList alarms = Sqlite(
+        TrendFile(), "SELECT axis, level, raised_ms, value_mm_s, cleared_ms FROM trend_alarm");
     ASSERT_GE(alarms.size(), 1);
     const QStringList alarm = alarms[0].split('|');
     ASSERT_EQ(alarm.size(), 5);
@@ -188,9 +198,10 @@ TEST_F(ConditionWindowTest, AlarmRaisedAfterTheDelayAndClearedBelowTheHysteresis
     const qint64 raised = alarm[2].toLongLong();
     const qint64 cleared = alarm[4].toLongLong();
     ASSERT_GT(cleared, raised);
-    const QStringList seconds = Sqlite(
-        TrendFile(), "SELECT t_ms, velocity_rms_mm_s FROM trend_second WHERE axis = 'X' ORDER BY t_ms");
-    int aboveBeforeRaise = 0;  // consecutive seconds above 2.8 up to the raise
+    const QStringList seconds =
+        Sqlite(TrendFile(),
+               "SELECT t_ms, velocity_rms_mm_s FROM trend_second WHERE axis = 'X' ORDER BY t_ms");
+    int aboveBeforeRaise = 0;    // consecutive seconds above 2.8 up to the raise
     bool keptInTheBand = false;  // a second between 1.68 and 2.8 that did not clear it
     for (const QString& line : seconds) {
         const qint64 t = line.section('|', 0, 0).toLongLong();
@@ -211,8 +222,8 @@ TEST_F(ConditionWindowTest, TrendThatCannotBeWrittenIsSaidOnceAndRecordingGoesOn
     static std::mutex warningsLock;
     static int trendWarnings = 0;
     trendWarnings = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
             if (message.contains("the trend cannot be written")) {
                 std::lock_guard<std::mutex> lock(warningsLock);
                 ++trendWarnings;

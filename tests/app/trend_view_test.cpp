@@ -65,7 +65,9 @@ class TrendViewTest : public AppTest {
     CChartCtrl* Chart(CVelmoraDlg& dlg) const {
         return dynamic_cast<CChartCtrl*>(dlg.Control(kCtlChart));
     }
-    void Click(CVelmoraDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.Control(id))->click(); }
+    void Click(CVelmoraDlg& dlg, int id) {
+        qobject_cast<QAbstractButton*>(dlg.Control(id))->click();
+    }
     // Waits for the next draw of the trend.
     bool NextDraw(CVelmoraDlg& dlg, int timeoutMs = 5000) {
         const int draws = dlg.trendDraws();
@@ -84,9 +86,10 @@ TEST_F(TrendViewTest, SpansZoomPanLiveEndAndReadouts) {
     auto sim = StartSim("sensor", {"--protocol", "Modbus03", "--model", "VT5300", "--mode", "auto",
                                    "--rate", "50", "--signal", "x=50:0.1,y=50:0.02,z=50:0.02"});
     MakeTrend(LinkPath("sensor"));
-    WriteConfig("[Config]\nLANGUAGE=EN\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\nPARITY=0\n"
-                "PATH=" + (Root() + "/data").toStdString() + "\n[Ports]\nCOM1=" + LinkPath("sensor") +
-                "\n");
+    WriteConfig(
+        "[Config]\nLANGUAGE=EN\nMODEL=VT5300\nPROTOCOL=1\nADDR=1\nCOM=1\nBAUD=2\nPARITY=0\n"
+        "PATH=" +
+        (Root() + "/data").toStdString() + "\n[Ports]\nCOM1=" + LinkPath("sensor") + "\n");
     CVelmoraDlg& dlg = OpenWindow();
     ASSERT_TRUE(dlg.portOpen());
     CChartCtrl* chart = Chart(dlg);
@@ -149,7 +152,8 @@ TEST_F(TrendViewTest, SpansZoomPanLiveEndAndReadouts) {
     SendMouse(chart, QEvent::MouseMove, PlotPoint(chart, 0.5, 0.5));
     const QString x = qobject_cast<QLabel*>(dlg.Control(kCtlReadout1))->text();
     const QString y = qobject_cast<QLabel*>(dlg.Control(kCtlReadout2))->text();
-    EXPECT_TRUE(QRegularExpression("^xPos:\\d\\d:\\d\\d:\\d\\d$").match(x).hasMatch()) << x.toStdString();
+    EXPECT_TRUE(QRegularExpression("^xPos:\\d\\d:\\d\\d:\\d\\d$").match(x).hasMatch())
+        << x.toStdString();
     EXPECT_TRUE(y.startsWith("yPos:") && y.endsWith("mm/s")) << y.toStdString();
     qobject_cast<QAbstractButton*>(toolbar->Button(kCmdCrossHair))->click();
 
