@@ -12,7 +12,7 @@ enum BitmapId : int {
     kBmpHoverLeft = 196,    // grey over the left tab, white elsewhere
     kBmpTimeChinese = 197,  // the view switch with the time tab chosen
     kBmpTimeEnglish = 198,
-    kBmpHoverRight = 199,  // grey over the right tab; also the switch's focus mark
+    kBmpHoverRight = 199,    // grey over the right tab; also the switch's focus mark
     kBmpNoTabChinese = 200,  // the view switch with neither tab chosen (the trend view)
     kBmpNoTabEnglish = 201,
 };

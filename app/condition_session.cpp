@@ -79,10 +79,10 @@ const ConditionSecond& ConditionSession::JudgeSecond(const ConditionInput& input
 void ConditionSession::EndOpenAlarms(TrendTimeMs timeMs) {
     for (const AlarmLogEntry& ended : log_.EndOpen(timeMs)) {
         if (store_ && sensor_) {
-            store_->QueueAlarmCleared(
-                handle_, static_cast<TrendAxis>(ended.axis),
-                ended.level == AlarmLevel::Danger ? TrendAlarmLevel::Danger : TrendAlarmLevel::Alert,
-                timeMs);
+            store_->QueueAlarmCleared(handle_, static_cast<TrendAxis>(ended.axis),
+                                      ended.level == AlarmLevel::Danger ? TrendAlarmLevel::Danger
+                                                                        : TrendAlarmLevel::Alert,
+                                      timeMs);
         }
     }
 }

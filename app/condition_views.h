@@ -31,8 +31,8 @@ class ZoneCellView {
 
 // One row of the event log.
 struct AlarmLogRow {
-    QString raised;   // local time
-    QString axis;     // "X"
+    QString raised;  // local time
+    QString axis;    // "X"
     AlarmLevel level = AlarmLevel::Alert;
     QString levelText;
     QString value;    // mm/s

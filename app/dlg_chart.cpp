@@ -85,7 +85,8 @@ void CVelmoraDlg::DrawWaveforms(const SampleStore& store, int sampleRate) {
 // The RefreshChart message: the spectra of the shown axes.
 void CVelmoraDlg::OnRefreshChart() {
     if (ChartView* chart = Chart()) {
-        chart->DrawSpectra(SpectraOf(session_.channel().estimator()), session_.measurements().record);
+        chart->DrawSpectra(SpectraOf(session_.channel().estimator()),
+                           session_.measurements().record);
     }
 }
 

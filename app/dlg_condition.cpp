@@ -89,9 +89,10 @@ void CVelmoraDlg::SetUpCondition() {
     // The trend's writer thread reports; the window takes it over on its own thread.
     condition_->SetTrendReports(
         [this](const RecordFailure& failure) {
-            qWarning("velmora: the trend cannot be written to %s: %s; recording and the live "
-                     "display go on",
-                     failure.path.c_str(), failure.reason.c_str());
+            qWarning(
+                "velmora: the trend cannot be written to %s: %s; recording and the live "
+                "display go on",
+                failure.path.c_str(), failure.reason.c_str());
             const QString path = QFile::decodeName(QByteArray::fromStdString(failure.path));
             const QString reason = QString::fromStdString(failure.reason);
             PostToThreadOf(this, [this, path, reason] {
@@ -174,8 +175,7 @@ void CVelmoraDlg::FillProfileList() {
                           ? ProfileDisplayName(*conditionSettings_.custom)
                           : Tr(QT_TRANSLATE_NOOP("Velmora", "Custom boundaries…")),
                       QString::fromLatin1(kCustomProfileName.data()));
-    const int chosen =
-        profiles->findData(QString::fromStdString(conditionSettings_.profile.name));
+    const int chosen = profiles->findData(QString::fromStdString(conditionSettings_.profile.name));
     profiles->setCurrentIndex(std::max(chosen, 0));
     const SeverityProfile& profile = conditionSettings_.profile;
     const AlarmLimits limits = conditionSettings_.Limits();
@@ -257,10 +257,9 @@ void CVelmoraDlg::ShowCondition(const ConditionSecond& second) {
             const double value = *second.velocityRms[axis];
             display.value = MmPerSecond(value);
             display.zone = second.zones[axis];
-            const QString source =
-                second.source == VelocitySource::Sensor
-                    ? Tr(QT_TRANSLATE_NOOP("Velmora", "as the sensor sends it"))
-                    : BandText(condition.bandLow, condition.bandHigh);
+            const QString source = second.source == VelocitySource::Sensor
+                                       ? Tr(QT_TRANSLATE_NOOP("Velmora", "as the sensor sends it"))
+                                       : BandText(condition.bandLow, condition.bandHigh);
             if (second.source != VelocitySource::Sensor && band.isEmpty()) {
                 band = BandText(condition.bandLow, condition.bandHigh);
             }
@@ -343,9 +342,10 @@ void CVelmoraDlg::ShowAlarms() {
     const QString text =
         worst == AlarmLevel::None ? LevelName(worst) : LevelName(worst) + QLatin1Char(':') + axes;
     indicator->ShowAlarmState(worst, text.simplified(),
-                              Tr(QT_TRANSLATE_NOOP("Velmora", "%1 alarms since the start; click "
-                                                              "for the event log and the "
-                                                              "settings."))
+                              Tr(QT_TRANSLATE_NOOP("Velmora",
+                                                   "%1 alarms since the start; click "
+                                                   "for the event log and the "
+                                                   "settings."))
                                   .arg(log.entries().size()));
     indicator->ShowLog(rows);
 }
@@ -362,8 +362,7 @@ void CVelmoraDlg::NotifyAlarms(const ConditionSecond& second) {
         notifier_->Notify(
             Tr(QT_TRANSLATE_NOOP("Velmora", "%1 on axis %2")).arg(LevelName(event.level), axis),
             Tr(QT_TRANSLATE_NOOP("Velmora", "%1: %2 mm/s RMS on %3 (%4, address %5)."))
-                .arg(axis, QString::number(event.value, 'f', 2), session_.devicePath(),
-                     modelName_)
+                .arg(axis, QString::number(event.value, 'f', 2), session_.devicePath(), modelName_)
                 .arg(busAddress()),
             event.level == AlarmLevel::Danger);
     }

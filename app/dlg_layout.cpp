@@ -132,9 +132,9 @@ void CVelmoraDlg::RegisterTooltips() {
     static constexpr struct {
         int control;
         int text;
-    } kTips[] = {{kCtlHelpSerial, kStrTipSerial},  {kCtlHelpSystem, kStrTipSystem},
-                 {kCtlHelpDevice, kStrTipDevice},  {kCtlHelpSave, kStrTipSave},
-                 {kCtlHelpChart, kStrTipChart},    {kCtlHelpValues, kStrTipValues},
+    } kTips[] = {{kCtlHelpSerial, kStrTipSerial},   {kCtlHelpSystem, kStrTipSystem},
+                 {kCtlHelpDevice, kStrTipDevice},   {kCtlHelpSave, kStrTipSave},
+                 {kCtlHelpChart, kStrTipChart},     {kCtlHelpValues, kStrTipValues},
                  {kCtlHelpTraffic, kStrTipTraffic}, {kCtlHelpCondition, kStrTipCondition}};
     for (const auto& tip : kTips) {
         if (QWidget* control = Control(tip.control)) {

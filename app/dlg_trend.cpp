@@ -140,8 +140,8 @@ void CVelmoraDlg::RequestTrend(bool keepValueRange) {
     }
     trendPlot_.keepValueRange = keepValueRange;
     // The sensor of the window: the one connected, or the one the lists would open.
-    const QString device =
-        portOpen_ ? session_.devicePath() : DevicePathOfPort(PortNumberOfText(ControlText(kCtlPort)));
+    const QString device = portOpen_ ? session_.devicePath()
+                                     : DevicePathOfPort(PortNumberOfText(ControlText(kCtlPort)));
     TrendRequest request;
     request.path = TrendFilePath();
     request.sensor = {QFile::encodeName(device).toStdString(),

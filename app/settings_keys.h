@@ -93,7 +93,15 @@ inline constexpr const char* kConditionSection = "Condition";
 
 constexpr SettingKey ConditionInteger(const char* name, int absent, int first, int last,
                                       const char* meaning) {
-    return {kConditionSection, name, SettingType::Integer, absent, absent, first, last, "", false,
+    return {kConditionSection,
+            name,
+            SettingType::Integer,
+            absent,
+            absent,
+            first,
+            last,
+            "",
+            false,
             meaning};
 }
 
@@ -124,11 +132,24 @@ inline constexpr SettingKey kNotifySetting = ConditionInteger(
     "NOTIFY", 0, 0, 1, "1: a desktop notification when an alarm level is entered; 0: none");
 
 inline constexpr SettingKey kSettingKeys[] = {
-    kLanguageSetting,   kModelSetting,   kProtocolSetting,         kAddressSetting,
-    kComSetting,        kBaudSetting,    kParitySetting,           kPathSetting,
-    kLinkSetting,       kPortSetting,    kConditionEnabledSetting, kProfileSetting,
-    kCustomBoundariesSetting, kAlertSetting, kDangerSetting,       kHysteresisSetting,
-    kDelaySetting,      kNotifySetting,
+    kLanguageSetting,
+    kModelSetting,
+    kProtocolSetting,
+    kAddressSetting,
+    kComSetting,
+    kBaudSetting,
+    kParitySetting,
+    kPathSetting,
+    kLinkSetting,
+    kPortSetting,
+    kConditionEnabledSetting,
+    kProfileSetting,
+    kCustomBoundariesSetting,
+    kAlertSetting,
+    kDangerSetting,
+    kHysteresisSetting,
+    kDelaySetting,
+    kNotifySetting,
 };
 
 constexpr bool InRange(const SettingKey& key, int value) {

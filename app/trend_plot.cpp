@@ -45,8 +45,8 @@ void FillTrendPlot(const TrendSeries& series, TrendPlot& plot) {
     }
     plot.alarms.clear();
     for (const TrendAlarm& alarm : series.alarms) {
-        plot.alarms.push_back({static_cast<int>(alarm.axis),
-                               alarm.level == TrendAlarmLevel::Danger, alarm.raisedMs / 1000.0,
+        plot.alarms.push_back({static_cast<int>(alarm.axis), alarm.level == TrendAlarmLevel::Danger,
+                               alarm.raisedMs / 1000.0,
                                alarm.clearedMs ? *alarm.clearedMs / 1000.0 : kBreak,
                                alarm.valueMmS});
     }

@@ -23,7 +23,7 @@ struct TrendPlotAlarm {
 struct TrendPlot {
     std::array<std::vector<double>, 3> keys;    // seconds since the epoch
     std::array<std::vector<double>, 3> values;  // mm/s RMS; NaN where the line breaks
-    double fromS = 0;  // the range shown
+    double fromS = 0;                           // the range shown
     double toS = 0;
     bool keepValueRange = false;  // the user zoomed: the values shown stay
     SeverityProfile profile;

@@ -100,12 +100,12 @@ void CVelmoraDlg::InitDialogPhase() {
     CreateToolbarHost();       // 15
     LoadSettings();            // 16
     SetUpCondition();
-    RegisterTooltips();        // 17
-    StartRateTimer();          // 18
-    LimitTrafficBox();         // 19
-    CaptureLogoRect();         // 20
-    CreatePollWorker();        // 21
-    initDone_ = true;          // 22
+    RegisterTooltips();  // 17
+    StartRateTimer();    // 18
+    LimitTrafficBox();   // 19
+    CaptureLogoRect();   // 20
+    CreatePollWorker();  // 21
+    initDone_ = true;    // 22
     ApplySizeLimits();
     MoveToOrigin();           // 23
     FocusOpenButton();        // 24

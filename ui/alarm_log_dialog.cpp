@@ -23,8 +23,11 @@ QString Tr(const char* text) {
 CAlarmLogDialog::CAlarmLogDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Tr(QT_TRANSLATE_NOOP("Velmora", "Alarms")));
     table_ = new QTableWidget(0, 5, this);
-    table_->setHorizontalHeaderLabels(
-        {Tr(QT_TRANSLATE_NOOP("Velmora", "Raised")), Tr(QT_TRANSLATE_NOOP("Velmora", "Axis")), Tr(QT_TRANSLATE_NOOP("Velmora", "Level")), Tr(QT_TRANSLATE_NOOP("Velmora", "Value (mm/s)")), Tr(QT_TRANSLATE_NOOP("Velmora", "Cleared"))});
+    table_->setHorizontalHeaderLabels({Tr(QT_TRANSLATE_NOOP("Velmora", "Raised")),
+                                       Tr(QT_TRANSLATE_NOOP("Velmora", "Axis")),
+                                       Tr(QT_TRANSLATE_NOOP("Velmora", "Level")),
+                                       Tr(QT_TRANSLATE_NOOP("Velmora", "Value (mm/s)")),
+                                       Tr(QT_TRANSLATE_NOOP("Velmora", "Cleared"))});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->setVisible(false);
@@ -37,7 +40,8 @@ CAlarmLogDialog::CAlarmLogDialog(QWidget* parent) : QDialog(parent) {
     note->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* settings = buttons->addButton(Tr(QT_TRANSLATE_NOOP("Velmora", "Settings…")), QDialogButtonBox::ActionRole);
+    QPushButton* settings = buttons->addButton(Tr(QT_TRANSLATE_NOOP("Velmora", "Settings…")),
+                                               QDialogButtonBox::ActionRole);
     connect(settings, &QPushButton::clicked, this, &CAlarmLogDialog::settingsAsked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -33,13 +33,18 @@ QDoubleSpinBox* LevelBox(QWidget* parent) {
 
 CConditionSettingsDialog::CConditionSettingsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Tr(QT_TRANSLATE_NOOP("Velmora", "Condition settings")));
-    enabled_ = new QCheckBox(Tr(QT_TRANSLATE_NOOP("Velmora", "Judge the condition every second and keep the trend")), this);
+    enabled_ = new QCheckBox(
+        Tr(QT_TRANSLATE_NOOP("Velmora", "Judge the condition every second and keep the trend")),
+        this);
 
-    auto* custom = new QGroupBox(Tr(QT_TRANSLATE_NOOP("Velmora", "Custom profile (mm/s RMS)")), this);
+    auto* custom =
+        new QGroupBox(Tr(QT_TRANSLATE_NOOP("Velmora", "Custom profile (mm/s RMS)")), this);
     useCustom_ = new QCheckBox(Tr(QT_TRANSLATE_NOOP("Velmora", "Use these boundaries")), custom);
     auto* customForm = new QFormLayout(custom);
     customForm->addRow(useCustom_);
-    const QString names[3] = {Tr(QT_TRANSLATE_NOOP("Velmora", "A/B:")), Tr(QT_TRANSLATE_NOOP("Velmora", "B/C:")), Tr(QT_TRANSLATE_NOOP("Velmora", "C/D:"))};
+    const QString names[3] = {Tr(QT_TRANSLATE_NOOP("Velmora", "A/B:")),
+                              Tr(QT_TRANSLATE_NOOP("Velmora", "B/C:")),
+                              Tr(QT_TRANSLATE_NOOP("Velmora", "C/D:"))};
     for (int i = 0; i < 3; ++i) {
         boundaries_[i] = LevelBox(custom);
         boundaries_[i]->setMinimum(0.01);
@@ -71,7 +76,8 @@ CConditionSettingsDialog::CConditionSettingsDialog(QWidget* parent) : QDialog(pa
     delay_->setToolTip(Tr(QT_TRANSLATE_NOOP(
         "Velmora", "A level must hold this long to be raised, and again to be cleared.")));
     alarmForm->addRow(Tr(QT_TRANSLATE_NOOP("Velmora", "Delay:")), delay_);
-    notify_ = new QCheckBox(Tr(QT_TRANSLATE_NOOP("Velmora", "A desktop notification when a level is entered")), alarms);
+    notify_ = new QCheckBox(
+        Tr(QT_TRANSLATE_NOOP("Velmora", "A desktop notification when a level is entered")), alarms);
     alarmForm->addRow(notify_);
 
     problem_ = new QLabel(this);
@@ -98,10 +104,10 @@ CConditionSettingsDialog::CConditionSettingsDialog(QWidget* parent) : QDialog(pa
 // A level box at 0 follows the profile: it says which boundary that is.
 void CConditionSettingsDialog::ShowProfileDefaults() {
     const ConditionSettings chosen = Chosen();
-    alert_->setSpecialValueText(
-        Tr(QT_TRANSLATE_NOOP("Velmora", "the profile's B/C (%1 mm/s)")).arg(chosen.profile.boundaryBC, 0, 'g', 4));
-    danger_->setSpecialValueText(
-        Tr(QT_TRANSLATE_NOOP("Velmora", "the profile's C/D (%1 mm/s)")).arg(chosen.profile.boundaryCD, 0, 'g', 4));
+    alert_->setSpecialValueText(Tr(QT_TRANSLATE_NOOP("Velmora", "the profile's B/C (%1 mm/s)"))
+                                    .arg(chosen.profile.boundaryBC, 0, 'g', 4));
+    danger_->setSpecialValueText(Tr(QT_TRANSLATE_NOOP("Velmora", "the profile's C/D (%1 mm/s)"))
+                                     .arg(chosen.profile.boundaryCD, 0, 'g', 4));
 }
 
 void CConditionSettingsDialog::Load(const ConditionSettings& settings) {

@@ -17,12 +17,12 @@ enum class ControlKind {
     ListView,     // the value list
     ToolbarHost,  // the host of the chart tool bar
     Slider,
-    Radio,      // a radio button; `groupStart` begins a new group
-    Edit,       // single-line edit
-    MultiEdit,  // the traffic box
-    Tab,        // a tab beside the view switch (checkable)
-    ZoneCell,   // one axis's velocity and zone
-    AlarmState, // the alarm indicator
+    Radio,       // a radio button; `groupStart` begins a new group
+    Edit,        // single-line edit
+    MultiEdit,   // the traffic box
+    Tab,         // a tab beside the view switch (checkable)
+    ZoneCell,    // one axis's velocity and zone
+    AlarmState,  // the alarm indicator
 };
 
 // Geometry in dialog units: x, y, width, height.

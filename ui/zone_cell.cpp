@@ -24,8 +24,8 @@ CZoneCell::CZoneCell(QWidget* parent) : QWidget(parent) {
 }
 
 void CZoneCell::ShowZone(const ZoneDisplay& display) {
-    if (display.value == shown_.value && display.zone == shown_.zone &&
-        display.tip == shown_.tip && display.axis == shown_.axis) {
+    if (display.value == shown_.value && display.zone == shown_.zone && display.tip == shown_.tip &&
+        display.axis == shown_.axis) {
         return;
     }
     shown_ = display;
@@ -68,8 +68,9 @@ void CZoneCell::paintEvent(QPaintEvent*) {
                       side);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(area.left(), area.top(), badge.left() - kGap - area.left(), area.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, shown_.value);
+    painter.drawText(
+        QRect(area.left(), area.top(), badge.left() - kGap - area.left(), area.height()),
+        Qt::AlignRight | Qt::AlignVCenter, shown_.value);
     if (shown_.zone) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ZoneColour(*shown_.zone));

@@ -47,12 +47,12 @@ TEST(ConditionSettingsTest, ValuesAndWhatBrokenOnesFallBackTo) {
          "custom", 2, 0, 20, 3, false, 0},
         {"UnknownProfile", "PROFILE=iso9999\n", "iso20816-3-group2-rigid", 2.8, 4.5, 10, 5, false,
          1},
-        {"CustomWithoutBoundaries", "PROFILE=custom\n", "iso20816-3-group2-rigid", 2.8, 4.5, 10,
-         5, false, 1},
-        {"CustomDecreasing", "PROFILE=custom\nCUSTOM=4.5,2.8,1.4\n", "iso20816-3-group2-rigid",
-         2.8, 4.5, 10, 5, false, 2},
-        {"CustomNotNumbers", "PROFILE=custom\nCUSTOM=a,b,c\n", "iso20816-3-group2-rigid", 2.8,
+        {"CustomWithoutBoundaries", "PROFILE=custom\n", "iso20816-3-group2-rigid", 2.8, 4.5, 10, 5,
+         false, 1},
+        {"CustomDecreasing", "PROFILE=custom\nCUSTOM=4.5,2.8,1.4\n", "iso20816-3-group2-rigid", 2.8,
          4.5, 10, 5, false, 2},
+        {"CustomNotNumbers", "PROFILE=custom\nCUSTOM=a,b,c\n", "iso20816-3-group2-rigid", 2.8, 4.5,
+         10, 5, false, 2},
         {"BrokenNumbers", "ALERT=-1\nDANGER=lots\nHYSTERESIS=abc\nDELAY=0\nNOTIFY=7\n",
          "iso20816-3-group2-rigid", 2.8, 4.5, 10, 5, false, 5},
         {"AlertAboveDanger", "ALERT=5\nDANGER=3\n", "iso20816-3-group2-rigid", 2.8, 4.5, 10, 5,
@@ -109,8 +109,9 @@ TEST(AlarmLogTest, RaisedOpensClearedClosesTheSameAxisAndLevel) {
     };
     using K = AlarmEvent::Kind;
     log.Take({event(K::Raised, 0, AlarmLevel::Alert, 3.0)}, 1000);
-    log.Take({event(K::Raised, 0, AlarmLevel::Danger, 4.6), event(K::Raised, 2, AlarmLevel::Alert, 2.9)},
-             2000);
+    log.Take(
+        {event(K::Raised, 0, AlarmLevel::Danger, 4.6), event(K::Raised, 2, AlarmLevel::Alert, 2.9)},
+        2000);
     EXPECT_EQ(log.Worst(), AlarmLevel::Danger);
     log.Take({event(K::Cleared, 0, AlarmLevel::Danger, 4.0)}, 3000);
     EXPECT_EQ(log.Worst(), AlarmLevel::Alert);

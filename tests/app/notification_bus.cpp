@@ -35,8 +35,8 @@ class NotificationBus::Service : public QDBusVirtualObject {
             notification.urgency = hints.value(QStringLiteral("urgency")).toInt();
         }
         received.push_back(notification);
-        connection.send(message.createReply(
-            QVariant::fromValue(static_cast<uint>(received.size()))));
+        connection.send(
+            message.createReply(QVariant::fromValue(static_cast<uint>(received.size()))));
         return true;
     }
 };

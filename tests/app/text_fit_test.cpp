@@ -120,12 +120,12 @@ void CheckControl(int id, QWidget* control, int language, std::vector<Shortfall>
         // A tab writes in a face of its own height, bold when chosen.
         const QFontMetrics tabMetrics(TabFont(tab->size(), language == 0, true));
         if (tabMetrics.horizontalAdvance(tab->text()) > tab->width() - 4) {
-            out.push_back({id, tab->text(), tabMetrics.horizontalAdvance(tab->text()),
-                           tab->width() - 4});
+            out.push_back(
+                {id, tab->text(), tabMetrics.horizontalAdvance(tab->text()), tab->width() - 4});
         }
         if (tabMetrics.ascent() + tabMetrics.descent() > tab->height()) {
-            out.push_back({id, "(height)", tabMetrics.ascent() + tabMetrics.descent(),
-                           tab->height()});
+            out.push_back(
+                {id, "(height)", tabMetrics.ascent() + tabMetrics.descent(), tab->height()});
         }
         return;
     }
