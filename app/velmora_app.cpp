@@ -147,6 +147,10 @@ int CVelmoraApp::Run(const ControlFactory& createControls, const RecordingSuppor
     WindowCommandLine commandLine;
     QCommandLineParser& parser = commandLine.parser;
     parser.process(application);
+    if (const QString problem = MillisecondsProblem(commandLine); !problem.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\n", qUtf8Printable(problem));
+        return 2;
+    }
 
     FileLocations locations = LocateFiles(CurrentLocationInputs(QDir::currentPath()));
     if (locations.installed) {

@@ -41,6 +41,24 @@ WindowCommandLine::WindowCommandLine()
     parser.addVersionOption();
 }
 
+QString MillisecondsProblem(const WindowCommandLine& commandLine) {
+    for (const QCommandLineOption* option :
+         {&commandLine.quitAfter, &commandLine.recordAfter, &commandLine.stopRecordAfter,
+          &commandLine.unitAfter, &commandLine.spectrumAfter}) {
+        if (!commandLine.parser.isSet(*option)) {
+            continue;
+        }
+        const QString value = commandLine.parser.value(*option);
+        bool ok = false;
+        const int ms = value.toInt(&ok);
+        if (!ok || ms < 0) {
+            return QStringLiteral("--%1: \"%2\" is not a number of milliseconds")
+                .arg(option->names().constFirst(), value);
+        }
+    }
+    return {};
+}
+
 bool AsksForHelpOrVersion(int argc, char** argv) {
     static const char* const kAnsweredAlone[] = {"-h",         "-?", "--help",
                                                  "--help-all", "-v", "--version"};

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QString>
 
 namespace velmora {
 
@@ -21,6 +22,11 @@ struct WindowCommandLine {
     // Recordings to study, each in an analysis window (a file manager passes them so).
     const QCommandLineOption open;
 };
+
+// Checks the options that take milliseconds (a whole number from 0 up) once the parser has
+// processed the command line; returns the first problem ("--quit-after: \"abc\" is not a
+// number of milliseconds"), empty when all are good.
+QString MillisecondsProblem(const WindowCommandLine& commandLine);
 
 // The command line asks only for the help or the version (-h, -?, --help, --help-all, -v,
 // --version before any "--"): answered without a window, so without a display.

@@ -99,12 +99,13 @@ std::string AppTest::ReadConfig() const {
     return file.readAll().toStdString();
 }
 
-void AppTest::StartVelmora(QProcess& velmora, const QStringList& arguments) {
+void AppTest::StartVelmora(QProcess& velmora, const QStringList& arguments,
+                           QProcess::ProcessChannelMode channels) {
     velmora.setWorkingDirectory(Root() + "/bin");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     velmora.setProcessEnvironment(environment);
-    velmora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    velmora.setProcessChannelMode(channels);
     velmora.start(QStringLiteral(VELMORA_PROGRAM), arguments);
 }
 

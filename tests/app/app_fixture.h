@@ -67,7 +67,8 @@ class AppTest : public ::testing::Test {
 
     // The program velmora itself, started in bin/ on the offscreen platform; its standard
     // error goes to the test log.
-    void StartVelmora(QProcess& velmora, const QStringList& arguments = {});
+    void StartVelmora(QProcess& velmora, const QStringList& arguments = {},
+                      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
 
     // The window with its real controls, listing systemPorts_, recording messages.
     CVelmoraDlg& OpenWindow(int languageIndex = 1);

@@ -153,6 +153,25 @@ TEST_F(AppTest, QuitAfterDuringStartupMessageBox) {
     EXPECT_TRUE(QDir(Root() + "/data").entryList({"*.csv"}, QDir::Files).isEmpty());
 }
 
+// A time that is no number of milliseconds ends the program before any window, with
+// exit code 2 (it used to be taken as 0: the window closed at once, exit code 0).
+TEST_F(AppTest, BadMillisecondsAreAnError) {
+    for (const QStringList& arguments :
+         {QStringList{"--quit-after", "abc"}, QStringList{"--record-after", "-5"},
+          QStringList{"--spectrum-after", "1.5"}}) {
+        QProcess velmora;
+        StartVelmora(velmora, arguments, QProcess::SeparateChannels);
+        ASSERT_TRUE(velmora.waitForFinished(10000)) << "still running";
+        EXPECT_EQ(velmora.exitCode(), 2) << arguments.join(' ').toStdString();
+        const QString expected =
+            QStringLiteral("velmora: %1: \"%2\" is not a number of milliseconds")
+                .arg(arguments[0], arguments[1]);
+        EXPECT_TRUE(QString::fromLocal8Bit(velmora.readAllStandardError()).contains(expected))
+            << expected.toStdString();
+        EXPECT_FALSE(QFile::exists(ConfigPath())) << "a window was built";
+    }
+}
+
 // SIGTERM while start-up shows a message box (the saved port does not open): the box
 // goes, the window closes the orderly way, exit code 0.
 TEST_F(AppTest, SigtermDuringStartupMessageBox) {
