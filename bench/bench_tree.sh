@@ -42,3 +42,30 @@ build_floor() {
       { echo "$(basename "$0"): cannot build velmora-floor: configure build/ first (./test.sh)" >&2; exit 1; }
   fi
 }
+
+# bench_work: a temporary folder $work and a list $pids of processes to end; at exit each
+# of them gets SIGCONT (a frozen simulator) and SIGTERM, and the folder is removed.
+bench_work() {
+  work=$(mktemp -d)
+  pids=()
+  trap bench_cleanup EXIT
+}
+bench_cleanup() {
+  for pid in "${pids[@]}"; do
+    kill -CONT "$pid" 2>/dev/null || true
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# start_xvfb: an X screen of its own (1400 x 900) for the windows measured; sets DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# cpu_ticks PID: utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

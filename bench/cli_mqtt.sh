@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
 # What publishing every row to MQTT costs `velmora-cli record`:
-#   bench/cli_mqtt.sh [SECONDS] [RATE]        (defaults: 60 s at 1000 frames/s)
+#   bench/cli_mqtt.sh [SECONDS] [RATE] [OPTION...]   (defaults: 60 s at 1000 frames/s)
 # Two velmora-cli record runs over the same interval, each on a virtual sensor of its own in
 # Auto-output at RATE: one with `--mqtt` to a mosquitto broker started here on a free
 # loopback port (every row, QoS 1) with a subscriber counting what arrives, one without.
 # Each run's utime + stime over that interval, after a warm-up, gives its share of one core;
 # the difference is publishing's cost. Then the two are run again with their places swapped.
+# Further OPTIONs go to the run with --mqtt (e.g. --mqtt-qos 0, --mqtt-every second).
 set -euo pipefail
 seconds=${1:-60} rate=${2:-1000}
+shift $(($# > 2 ? 2 : $#))
+mqtt_options=("$@")
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/stage/bin"
 warmup=4
 source "$root/bench/bench_tree.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+bench_work
 
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/broker.conf" <<CONF
@@ -43,7 +37,7 @@ start_record() {  # start_record NAME [OPTION...]: sets $record_pid
   start_sensor "$work/$name-sensor" "$rate" "$work/$name-sim.log"
   pids+=($!)
   "$bin/velmora-cli" record --port "$work/$name-sensor" --protocol Modbus03 --model VT5300 \
-    --out "$work/$name-data" "$@" 2>"$work/$name.err" &
+    --out "$work/$name-data" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   record_pid=$!
   pids+=($record_pid)
 }
@@ -51,14 +45,14 @@ start_record() {  # start_record NAME [OPTION...]: sets $record_pid
 round() {  # round NAME FIRST (mqtt or plain, started first)
   local name=$1 with without
   if [[ $2 == mqtt ]]; then
-    start_record "$name-mqtt" --mqtt "mqtt://127.0.0.1:$port/bench/$name"
+    start_record "$name-mqtt" --mqtt "mqtt://127.0.0.1:$port/bench/$name" ${mqtt_options[@]+"${mqtt_options[@]}"}
     with=$record_pid
     start_record "$name-plain"
     without=$record_pid
   else
     start_record "$name-plain"
     without=$record_pid
-    start_record "$name-mqtt" --mqtt "mqtt://127.0.0.1:$port/bench/$name"
+    start_record "$name-mqtt" --mqtt "mqtt://127.0.0.1:$port/bench/$name" ${mqtt_options[@]+"${mqtt_options[@]}"}
     with=$record_pid
   fi
   sleep "$warmup"

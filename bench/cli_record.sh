@@ -18,16 +18,7 @@ source "$root/bench/bench_tree.sh"
 
 build_floor
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill -TERM "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+bench_work
 rss_kb() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
 
 start_sensor "$work/sensor" "$rate" "$work/sensor.log"

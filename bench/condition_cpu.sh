@@ -13,21 +13,8 @@ bin="$root/build/stage/bin"
 warmup=6
 source "$root/bench/bench_tree.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+bench_work
+start_xvfb
 
 start_window() {  # start_window TREE ENABLED: sets $window_pid
   local tree=$1 enabled=$2
