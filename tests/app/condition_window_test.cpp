@@ -152,9 +152,14 @@ TEST_F(ConditionWindowTest, LowRateShowsADashAndWhy) {
 // seconds below 2.8 × (1 − 40 %): the seconds between 1.68 and 2.8 keep it. The event log,
 // the notification and the trend all have it.
 TEST_F(ConditionWindowTest, AlarmRaisedAfterTheDelayAndClearedBelowTheHysteresis) {
+    // A private session bus in this process brings Qt D-Bus's own threads, which are not
+    // built for ThreadSanitizer and make its reports unreliable (they point at our locked
+    // queues); under ThreadSanitizer the notification is left to DesktopNotifierTest.
+#ifndef __SANITIZE_THREAD__
     NotificationBus bus;
     ASSERT_TRUE(bus.StartService()) << "no private session bus (dbus-daemon, scripts/setup.sh)";
     notificationBus_ = bus.address();
+#endif
     // X: 0.19 g at 50 Hz is 4.19 mm/s at the drift's top, 1.26 at its bottom.
     CVelmoraDlg& dlg = OpenOnSensor("VT5300", 50, "x=50:0.19,y=50:0.01,z=50:0.01",
                                     "DELAY=2\nHYSTERESIS=40\nNOTIFY=1\n", {"--drift", "12:0.3:1"});
@@ -181,9 +186,11 @@ TEST_F(ConditionWindowTest, AlarmRaisedAfterTheDelayAndClearedBelowTheHysteresis
     EXPECT_FALSE(table->item(row, 4)->text().isEmpty());
     indicator->logDialog()->close();
 
+#ifndef __SANITIZE_THREAD__
     ASSERT_TRUE(WaitUntil([&] { return !bus.received().empty(); }, 5000));
     EXPECT_EQ(bus.received()[0].summary, "Alert on axis X");
     EXPECT_EQ(bus.received()[0].urgency, 1);
+#endif
     CloseWindow();  // the trend is written out
 
     // In the trend: the alarm's row, and the seconds around it as the monitor saw them.
