@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "app/chart_commands.h"
+#include "app/profile_names.h"
 #include "record/stretch_export.h"
 #include "ui/analysis_window_parts.h"
 #include "ui/overview_chart.h"
@@ -358,10 +359,12 @@ void CAnalysisWindow::BuildSpectrumBar() {
     scaleBox_->addItem(tr("Logarithmic"));
     addBox(tr("Amplitude:"), scaleBox_);
     profileBox_ = new QComboBox;
+    // Named as the main window names them; the data is the profile's own name.
     for (const SeverityProfile& profile : SeverityProfiles()) {
-        profileBox_->addItem(QString::fromStdString(profile.name));
+        profileBox_->addItem(ProfileDisplayName(profile), QString::fromStdString(profile.name));
     }
-    profileBox_->setCurrentText(QString::fromStdString(DefaultSeverityProfile().name));
+    profileBox_->setCurrentIndex(
+        profileBox_->findData(QString::fromStdString(DefaultSeverityProfile().name)));
     addBox(tr("Severity profile:"), profileBox_);
 
     const auto settingsChanged = [this] {
@@ -421,7 +424,7 @@ void CAnalysisWindow::SetLogarithmic(bool logarithmic) {
 
 void CAnalysisWindow::SetProfile(const SeverityProfile& profile) {
     profile_ = profile;
-    profileBox_->setCurrentText(QString::fromStdString(profile.name));
+    profileBox_->setCurrentIndex(profileBox_->findData(QString::fromStdString(profile.name)));
     Analyze();
 }
 

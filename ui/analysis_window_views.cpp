@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/profile_names.h"
 #include "record/plot_trace.h"
 #include "ui/analysis_window.h"
 #include "ui/analysis_window_parts.h"
@@ -143,7 +144,7 @@ void CAnalysisWindow::FillTables() {
                                                            .arg(Figure(figures_.bandLowHz, 0),
                                                                 Figure(figures_.bandHighHz, 0))
                                                      : tr("Velocity RMS (mm/s)"),
-                             tr("Zone (%1)").arg(QString::fromStdString(figures_.profile.name))};
+                             tr("Zone (%1)").arg(ProfileDisplayName(figures_.profile))};
     statistics_->setVerticalHeaderLabels(QStringList(std::begin(rows), std::end(rows)));
     for (int axis = 0; axis < 3; ++axis) {
         const AxisFigures& a = figures_.axes[axis];
