@@ -1,8 +1,8 @@
 // How close the virtual bus comes to the transaction rate its line allows, polled by a
 // tight client of our own (no window, no CLI), so a later measurement of the CLI against
 // the bus knows the simulator is not what limits it.
-//   build/stage/bin/velmora-bus-bench [--seconds S] [--sensors N] [--turnaround MS]
-//                                     [--untimed] [--sim PATH] [BAUD...]
+//   build/bench/velmora-bus-bench [--seconds S] [--sensors N] [--turnaround MS]
+//                                 [--untimed] [--sim PATH] [BAUD...]
 // For each baud rate (default 9600 115200 230400) it starts velmora-sim with N sensors
 // (default 8) in Answer-output at parity N, asks them in turn for the "VT5300" read (8
 // bytes out, 53 back) as fast as the replies come, and prints the line's rate
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "protocol/crc16.h"
+#include "sim/termios_speed.h"
 
 extern char** environ;
 
@@ -46,21 +47,6 @@ struct Settings {
     std::string sim;
     std::vector<int> bauds;
 };
-
-speed_t SpeedFor(int baud) {
-    switch (baud) {
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 115200:
-            return B115200;
-        case 230400:
-            return B230400;
-        default:
-            return B9600;
-    }
-}
 
 std::vector<uint8_t> Request(uint8_t address) {
     std::vector<uint8_t> frame{address, 0x03, 0x00, 0x00, 0x00, 0x18};
@@ -152,7 +138,7 @@ int Measure(const Settings& settings, int baud) {
     if (fd >= 0 && tcgetattr(fd, &line) == 0) {
         cfmakeraw(&line);
         line.c_cflag |= CLOCAL | CREAD;
-        cfsetspeed(&line, SpeedFor(baud));
+        cfsetspeed(&line, velmora::sim::TermiosSpeed(baud));
         tcsetattr(fd, TCSANOW, &line);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the sim sees the line
         long transactions = 0, misses = 0;
@@ -218,18 +204,11 @@ int Measure(const Settings& settings, int baud) {
     return result;
 }
 
-std::string Beside(const char* name) {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Settings settings;
-    settings.sim = Beside("velmora-sim");
+    settings.sim = VELMORA_SIM_PROGRAM;  // the one built beside this bench
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;

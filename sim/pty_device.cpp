@@ -9,35 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "termios_speed.h"
+
 namespace velmora::sim {
 namespace {
-
-struct SpeedEntry {
-    speed_t speed;
-    int baud;
-};
-constexpr SpeedEntry kSpeeds[] = {
-    {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
-    {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
-};
-
-speed_t SpeedFor(int baud) {
-    for (const SpeedEntry& entry : kSpeeds) {
-        if (entry.baud == baud) {
-            return entry.speed;
-        }
-    }
-    return B9600;
-}
-
-int BaudFor(speed_t speed) {
-    for (const SpeedEntry& entry : kSpeeds) {
-        if (entry.speed == speed) {
-            return entry.baud;
-        }
-    }
-    return 0;
-}
 
 std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -108,7 +83,7 @@ bool PtyDevice::Open(const LineSetting& initial, std::string& error) {
     if (initial.parity == 'O') {
         settings.c_cflag |= PARODD;
     }
-    cfsetspeed(&settings, SpeedFor(initial.baud));
+    cfsetspeed(&settings, TermiosSpeed(initial.baud));
     const bool set = tcsetattr(device, TCSANOW, &settings) == 0;
     if (!set) {
         error = SystemError("tcsetattr");
@@ -123,7 +98,7 @@ PeerLine PtyDevice::ReadPeerLine() const {
     if (tcgetattr(master_, &settings) != 0) {
         return line;
     }
-    line.baud = BaudFor(cfgetospeed(&settings));
+    line.baud = TermiosBaud(cfgetospeed(&settings));
     line.odd = (settings.c_cflag & PARODD) != 0;
     line.parityEnable = (settings.c_cflag & PARENB) != 0;
     line.eightBitsOneStop = (settings.c_cflag & CSIZE) == CS8 && (settings.c_cflag & CSTOPB) == 0;

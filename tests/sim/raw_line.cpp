@@ -8,27 +8,9 @@
 #include <cerrno>
 
 #include "protocol/crc16.h"
+#include "sim/termios_speed.h"
 
 namespace velmora::simtest {
-namespace {
-
-speed_t SpeedFor(int baud) {
-    switch (baud) {
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 115200:
-            return B115200;
-        case 230400:
-            return B230400;
-        default:
-            return B9600;
-    }
-}
-
-}  // namespace
-
 RawLine::~RawLine() {
     if (fd_ >= 0) {
         close(fd_);
@@ -45,14 +27,14 @@ bool RawLine::Open(const std::string& path, int baud, char parity) {
     settings.c_cflag &= ~(CSTOPB | PARENB | PARODD | CSIZE);
     settings.c_cflag |=
         CS8 | CLOCAL | CREAD | (parity != 'N' ? PARENB : 0) | (parity == 'O' ? PARODD : 0);
-    cfsetspeed(&settings, SpeedFor(baud));
+    cfsetspeed(&settings, sim::TermiosSpeed(baud));
     if (tcsetattr(fd_, TCSANOW, &settings) == 0) {
         return true;
     }
     // A pseudo-terminal drops the parity-enable flag, and a kernel may then refuse the
     // setting as a whole: what it shows (speed, odd parity) is what counts.
     termios shown{};
-    return tcgetattr(fd_, &shown) == 0 && cfgetospeed(&shown) == SpeedFor(baud) &&
+    return tcgetattr(fd_, &shown) == 0 && cfgetospeed(&shown) == sim::TermiosSpeed(baud) &&
            ((shown.c_cflag & PARODD) != 0) == (parity == 'O');
 }
 

@@ -9,31 +9,9 @@
 
 #include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
+#include "sim/termios_speed.h"
 
 namespace velmora::simtest {
-namespace {
-
-speed_t SpeedFor(int baud) {
-    switch (baud) {
-        case 2400:
-            return B2400;
-        case 4800:
-            return B4800;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 115200:
-            return B115200;
-        case 230400:
-            return B230400;
-        default:
-            return B9600;
-    }
-}
-
-}  // namespace
-
 CoreReceiver::CoreReceiver(int protocolIndex, int modelIndex, uint8_t address) {
     context.busAddress = address;
     context.modelIndex = modelIndex;
@@ -88,7 +66,7 @@ bool SensorClient::SetLine(int baud, char parity) {
     if (parity == 'O') {
         settings.c_cflag |= PARODD;
     }
-    cfsetspeed(&settings, SpeedFor(baud));
+    cfsetspeed(&settings, sim::TermiosSpeed(baud));
     return tcsetattr(fd_, TCSANOW, &settings) == 0;
 }
 
