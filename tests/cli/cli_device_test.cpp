@@ -520,7 +520,8 @@ TEST(RecordLostPortTest, RowsResumeWithOneMessageEachTime) {
         ASSERT_TRUE(sim->WaitForLog(
             [](const auto& lines) { return CountLines(lines, "tx ") >= 30; }, milliseconds{10000}));
         ASSERT_TRUE(sim->Freeze());
-        std::this_thread::sleep_for(milliseconds{200});
+        // Killing the sensor drops what is still on the line: the recorder reads it first.
+        ASSERT_TRUE(WaitUntilLineRead(link, milliseconds{300}, milliseconds{30000}));
         keepLog();
         sim->Stop(SIGKILL);
         ASSERT_TRUE(WaitFor([&] { return Count(record.Err(), "went away") == size_t(round); },
@@ -535,7 +536,7 @@ TEST(RecordLostPortTest, RowsResumeWithOneMessageEachTime) {
     ASSERT_TRUE(sim->WaitForLog([](const auto& lines) { return CountLines(lines, "tx ") >= 30; },
                                 milliseconds{10000}));
     ASSERT_TRUE(sim->Freeze());
-    std::this_thread::sleep_for(milliseconds{200});
+    ASSERT_TRUE(WaitUntilLineRead(link, milliseconds{300}, milliseconds{30000}));
     keepLog();
     record.Signal(SIGTERM);
     EXPECT_EQ(record.WaitForExit(milliseconds{10000}), 0) << record.Err();
