@@ -1,7 +1,8 @@
 // What publishing to MQTT costs the program that records: the caller's time per row, the
 // process's CPU while publishing every row at a steady rate to a local broker (started
 // here, as the tests do), and the memory of a full queue.
-// Usage: velmora-mqtt-bench [SECONDS] [RATE] [QOS]   (defaults: 10 s at 1000 rows/s, QoS 1)
+// Usage: velmora-mqtt-bench [SECONDS] [RATE] [QOS] [BATCH]
+//   (defaults: 10 s at 1000 rows/s, QoS 1, a message per row; BATCH rows per message)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int rate = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     const int qos = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 2) : 1;
+    const int batch = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, 1000) : 1;
 
     // 1. Making a row's payload.
     {
@@ -158,14 +160,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velmora-mqtt-bench: %s\n", start.message.c_str());
             return 1;
         }
-        MqttSensorChannel channel(publisher, Sensor(), MqttEvery::Row);
+        const MqttContent content{MqttEvery::Row, static_cast<std::size_t>(batch)};
+        MqttSensorChannel channel(publisher, Sensor(), content);
         published = Paced(seconds, rate, [&](int n) {
             channel.AddRow(RecordFor(n), now + std::chrono::milliseconds(n));
         });
+        channel.Flush();
         publisher.Stop();
         counters = publisher.Counters();
     }
-    std::printf("publishing %d rows/s for %d s to a local broker, QoS %d:\n", rate, seconds, qos);
+    std::printf("publishing %d rows/s for %d s to a local broker, QoS %d, %d rows per message:\n",
+                rate, seconds, qos, batch);
     std::printf("  caller per row: median %.2f us, 99th percentile %.2f us, max %.1f us\n",
                 Percentile(published.callMicros, 0.5), Percentile(published.callMicros, 0.99),
                 Percentile(published.callMicros, 1.0));
@@ -176,8 +181,9 @@ int main(int argc, char** argv) {
     std::printf("  of which the calling thread %.2f points, the publishing thread %.2f\n",
                 100 * (published.callerShare - idle.callerShare),
                 100 * (published.cpuShare - published.callerShare));
-    std::printf("  delivered %llu of %d, dropped %llu\n",
-                static_cast<unsigned long long>(counters.delivered), seconds * rate,
+    std::printf("  delivered %llu messages of %d, dropped %llu\n",
+                static_cast<unsigned long long>(counters.delivered),
+                (seconds * rate + batch - 1) / batch,
                 static_cast<unsigned long long>(counters.dropped));
 
     // 3. A full queue: 100,000 rows waiting for a broker that is not there.
@@ -185,7 +191,7 @@ int main(int argc, char** argv) {
         MqttOptions away = options;
         away.queueLimit = 100000;
         MqttPublisher publisher(away);
-        MqttSensorChannel channel(publisher, Sensor(), MqttEvery::Row);
+        MqttSensorChannel channel(publisher, Sensor(), MqttContent{});
         const long before = ResidentKiB();
         for (int n = 0; n < 100000; ++n) {
             channel.AddRow(RecordFor(n), now + std::chrono::milliseconds(n));

@@ -172,7 +172,7 @@ class Recording : private SessionListener, private BusListener {
     const RecordOptions& options_;
     StatusLine& status_;
     std::unique_ptr<MqttPublisher> publisher_;
-    MqttEvery every_ = MqttEvery::Row;
+    MqttContent mqttContent_;
     std::unique_ptr<RecordingLine> line_;
     std::vector<std::unique_ptr<SensorOutputs>> outputs_;
     std::vector<std::unique_ptr<SensorCondition>> conditions_;
@@ -205,7 +205,7 @@ bool Recording::StartPublishing(int& exitCode) {
     }
     MqttOptions mqtt;
     std::string error;
-    if (!BuildMqttOptions(options_.mqtt, std::getenv, mqtt, every_, error)) {
+    if (!BuildMqttOptions(options_.mqtt, std::getenv, mqtt, mqttContent_, error)) {
         std::fprintf(stderr, "velmora-cli record: %s\nTry 'velmora-cli record --help'.\n",
                      error.c_str());
         exitCode = kExitBadArguments;
@@ -250,7 +250,7 @@ void Recording::StartOutputs() {
             description.model = sensor.model;
             description.accelerationInG = sensor.unitIsG;
             description.freSource = line_->Channel(i).measurements().freSource;
-            outputs->PublishTo(*publisher_, description, every_);
+            outputs->PublishTo(*publisher_, description, mqttContent_);
         }
         outputs_.push_back(std::move(outputs));
         conditions_.push_back(std::make_unique<SensorCondition>(options_.profile));

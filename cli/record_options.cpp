@@ -151,6 +151,7 @@ bool ParseRecordOptions(const std::vector<std::string>& given, RecordOptions& op
         static const MqttOption kMqttOptions[] = {
             {"--mqtt", &MqttSettings::url},
             {"--mqtt-every", &MqttSettings::every},
+            {"--mqtt-batch", &MqttSettings::batch},
             {"--mqtt-ca", &MqttSettings::caFile},
             {"--mqtt-cert", &MqttSettings::certFile},
             {"--mqtt-key", &MqttSettings::keyFile},
@@ -205,12 +206,15 @@ std::string RecordUsage() {
            "  --mqtt URL          also publish to an MQTT broker: mqtt://HOST[:PORT]/PREFIX\n"
            "                      or mqtts://...; see the README for the payloads\n"
            "  --mqtt-every row|second   every row (default) or one summary per second\n"
+           "  --mqtt-batch ROWS   up to ROWS rows per message, as a JSON array (1 to 1000;\n"
+           "                      default 1); a batch goes at the latest after a second\n"
            "  --mqtt-ca FILE      the certificate authorities to trust (mqtts)\n"
            "  --mqtt-cert FILE, --mqtt-key FILE   a client certificate and its key (mqtts)\n"
            "  --mqtt-credentials FILE   USER:PASSWORD (mode 600); else the environment's\n"
            "                      VELMORA_MQTT_USER and VELMORA_MQTT_PASSWORD\n"
            "  --mqtt-qos 0|1|2    (default 1)\n"
-           "  --mqtt-queue N      messages kept while the broker is away (default 100000)\n"
+           "  --mqtt-queue N      messages (rows with --mqtt-batch) kept while the broker\n"
+           "                      is away (default 100000)\n"
            "  --mqtt-client-id ID, --mqtt-timeout S   (defaults: velmora-HOST-PID, 10)\n"
            "  --help              show this help and exit\n"
            "\n"

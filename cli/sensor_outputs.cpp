@@ -44,8 +44,8 @@ void SensorOutputs::Start(const std::string& filePath, bool unitIsG, Measurement
 }
 
 void SensorOutputs::PublishTo(MqttPublisher& publisher, const SensorDescription& sensor,
-                              MqttEvery every) {
-    mqtt_ = std::make_unique<MqttSensorChannel>(publisher, sensor, every);
+                              MqttContent content) {
+    mqtt_ = std::make_unique<MqttSensorChannel>(publisher, sensor, content);
 }
 
 void SensorOutputs::OnPublished(const MeasurementRecord& record) {
@@ -87,6 +87,9 @@ void SensorOutputs::OnSecond(const std::string& rateText, const ConditionSecond&
 }
 
 void SensorOutputs::Finish() {
+    if (mqtt_) {
+        mqtt_->Flush();
+    }
     if (measurements_ != nullptr) {
         measurements_->SetRowSink(nullptr);
         measurements_ = nullptr;

@@ -32,14 +32,14 @@ class SensorOutputs {
     // Begins the recording into `filePath` and takes the rows `measurements` publishes.
     void Start(const std::string& filePath, bool unitIsG, Measurements& measurements);
     // Publishes this sensor's rows (or summaries) too.
-    void PublishTo(MqttPublisher& publisher, const SensorDescription& sensor, MqttEvery every);
+    void PublishTo(MqttPublisher& publisher, const SensorDescription& sensor, MqttContent content);
     // A measurement was published (the CSV row is written by the recorder itself).
     void OnPublished(const MeasurementRecord& record);
     // The one-second tick: the rate for field 22 and the second's summary with its
     // condition.
     void OnSecond(const std::string& rateText, const ConditionSecond& condition,
                   const std::string& profileName);
-    // Writes out every row and ends the writer.
+    // Publishes the rows still gathered, writes out every row and ends the writer.
     void Finish();
 
     const std::string& label() const { return label_; }

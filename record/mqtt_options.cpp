@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -36,15 +37,15 @@ std::string DefaultClientId(const std::string& hostLevel) {
 }
 
 bool BuildMqttOptions(const MqttSettings& settings, const EnvironmentLookup& lookup,
-                      MqttOptions& options, MqttEvery& every, std::string& error) {
+                      MqttOptions& options, MqttContent& content, std::string& error) {
     MqttOptions built;
     if (!ParseMqttUrl(settings.url, built.endpoint, error)) {
         return false;
     }
 
-    every = MqttEvery::Row;
+    MqttContent chosen;
     if (settings.every == "second") {
-        every = MqttEvery::Second;
+        chosen.every = MqttEvery::Second;
     } else if (!settings.every.empty() && settings.every != "row") {
         error = "--mqtt-every takes row or second, not \"" + settings.every + "\"";
         return false;
@@ -111,6 +112,22 @@ bool BuildMqttOptions(const MqttSettings& settings, const EnvironmentLookup& loo
         built.connectTimeout = std::chrono::seconds(number);
     }
 
+    if (!settings.batch.empty()) {
+        if (!ParseCount(settings.batch, 1, static_cast<long long>(kMaxBatchRows), number)) {
+            error = "--mqtt-batch takes a number of rows from 1 to " +
+                    std::to_string(kMaxBatchRows) + ", not \"" + settings.batch + "\"";
+            return false;
+        }
+        if (chosen.every == MqttEvery::Second && number > 1) {
+            error = "--mqtt-batch goes with every row, not with --mqtt-every second";
+            return false;
+        }
+        chosen.batchRows = static_cast<std::size_t>(number);
+        // The queue keeps as many rows as asked for, now in fewer messages.
+        built.queueLimit =
+            std::max<std::size_t>(2, (built.queueLimit + chosen.batchRows - 1) / chosen.batchRows);
+    }
+
     built.hostLevel = LocalHostLevel();
     if (!settings.clientId.empty()) {
         if (mosquitto_validate_utf8(settings.clientId.c_str(),
@@ -125,6 +142,7 @@ bool BuildMqttOptions(const MqttSettings& settings, const EnvironmentLookup& loo
         built.clientId = DefaultClientId(built.hostLevel);
     }
     options = std::move(built);
+    content = chosen;
     return true;
 }
 

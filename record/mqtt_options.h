@@ -12,6 +12,16 @@ namespace velmora {
 // What to publish for each sensor: every row, or one summary per second.
 enum class MqttEvery { Row, Second };
 
+// What each sensor's topic carries.
+struct MqttContent {
+    MqttEvery every = MqttEvery::Row;
+    // Rows per message in row mode. Above 1 a message is a JSON array of row objects:
+    // a broker round trip per row costs a gateway more than the rows themselves.
+    std::size_t batchRows = 1;
+};
+
+inline constexpr std::size_t kMaxBatchRows = 1000;
+
 // Everything the publisher needs to reach the broker.
 struct MqttOptions {
     MqttEndpoint endpoint;
@@ -43,6 +53,7 @@ struct MqttOptions {
 struct MqttSettings {
     std::string url;              // --mqtt URL
     std::string every;            // --mqtt-every row|second
+    std::string batch;            // --mqtt-batch ROWS
     std::string caFile;           // --mqtt-ca FILE
     std::string certFile;         // --mqtt-cert FILE
     std::string keyFile;          // --mqtt-key FILE
@@ -58,10 +69,11 @@ inline constexpr std::size_t kMaxQueueLimit = 10000000;
 
 // Checks the settings and builds the options: the URL, the files (readable; TLS files
 // only with mqtts://), the credentials from the credentials file or else the environment
-// (read through `lookup`), the numbers within their ranges. On a fault returns false and
-// says why in `error` (a message for the user, never holding the password).
+// (read through `lookup`), the numbers within their ranges. With batches the queue's
+// limit, given in rows, becomes one in messages. On a fault returns false and says why in
+// `error` (a message for the user, never holding the password).
 [[nodiscard]] bool BuildMqttOptions(const MqttSettings& settings, const EnvironmentLookup& lookup,
-                                    MqttOptions& options, MqttEvery& every, std::string& error);
+                                    MqttOptions& options, MqttContent& content, std::string& error);
 
 // "velmora-<host>-<pid>", within the 23 characters every broker accepts.
 std::string DefaultClientId(const std::string& hostLevel);

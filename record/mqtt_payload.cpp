@@ -137,8 +137,13 @@ std::string PayloadWriter::Row(std::uint64_t seq, const MeasurementRecord& recor
                                system_clock::time_point when) {
     // Made in a buffer kept from row to row, then copied to its exact size: the message
     // may wait in the queue for a long time (100,000 of them).
-    std::string& out = scratch_;
-    out.clear();
+    scratch_.clear();
+    AppendRow(scratch_, seq, record, when);
+    return std::string(scratch_);
+}
+
+void PayloadWriter::AppendRow(std::string& out, std::uint64_t seq, const MeasurementRecord& record,
+                              system_clock::time_point when) {
     out += "{\"kind\":\"row\",\"seq\":";
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, seq).ptr);
@@ -153,7 +158,6 @@ std::string PayloadWriter::Row(std::uint64_t seq, const MeasurementRecord& recor
     AppendTriple(out, "displacement", motion_ ? &record.disp : nullptr, kMotionDecimals, "m");
     AppendTriple(out, "frequency", &FrequencyTriple(record, freSource_), kFrequencyDecimals, "Hz");
     out += '}';
-    return std::string(out);
 }
 
 std::string PayloadWriter::Second(std::uint64_t seq, const MeasurementRecord& last,
@@ -181,8 +185,7 @@ std::string PayloadWriter::Second(std::uint64_t seq, const MeasurementRecord& la
         state["band"] = nullptr;
     }
     state["velocityRms"] = AxesJson(
-        condition, [](const AxisSecond& a) { return a.velocityRms; }, kVelocityRmsDecimals,
-        "mm/s");
+        condition, [](const AxisSecond& a) { return a.velocityRms; }, kVelocityRmsDecimals, "mm/s");
     state["accelerationRms"] = AxesJson(
         condition, [](const AxisSecond& a) { return a.accelerationRms; }, kMotionDecimals, "g");
     state["accelerationPeak"] = AxesJson(

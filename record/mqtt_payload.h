@@ -36,7 +36,7 @@ struct AxisSecond {
 // The per-second condition of a sensor: plain values, each optional, so whatever part the
 // analysis gives can be published and the rest is null.
 struct SecondCondition {
-    std::array<AxisSecond, 3> axes;   // X, Y, Z
+    std::array<AxisSecond, 3> axes;      // X, Y, Z
     std::optional<std::string> profile;  // the severity profile's machine name
     std::optional<double> bandLow;       // Hz: the band of the velocity RMS
     std::optional<double> bandHigh;
@@ -58,6 +58,9 @@ class PayloadWriter {
     // written straight into text (the sensor's part is made once).
     std::string Row(std::uint64_t seq, const MeasurementRecord& record,
                     std::chrono::system_clock::time_point when);
+    // The same row object appended to `out` (a batch of rows).
+    void AppendRow(std::string& out, std::uint64_t seq, const MeasurementRecord& record,
+                   std::chrono::system_clock::time_point when);
 
     // One second: the row keys of the second's last row, "kind":"second", the number of
     // rows in the second and the condition.

@@ -16,10 +16,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// While connected the thread wakes once per tick: it hands over what callers queued since
-// and reads the broker's acknowledgements, so its cost does not grow with every message
-// (a wake-up per message cost more than the messages themselves).
+// While connected and busy the thread wakes once per tick: it hands over what callers
+// queued since and reads the broker's acknowledgements, so its cost does not grow with
+// every message (a wake-up per message cost more than the messages themselves).
 constexpr milliseconds kTick{20};
+// With nothing queued or unacknowledged it looks less often: on a virtual machine a
+// wake-up costs as much as a message, and a caller that woke it would pay that too.
+constexpr milliseconds kIdleTick{250};
 // While connecting, and at Stop, it waits in the client library's loop, which wakes as
 // soon as the socket has something.
 constexpr int kLoopTickMs = 10;
@@ -192,10 +195,7 @@ void MqttPublisher::Run() {
             continue;
         }
         if (connected_) {
-            {
-                std::unique_lock<std::mutex> lock(controlMutex_);
-                controlChanged_.wait_for(lock, kTick, [this] { return stopRequested_.load(); });
-            }
+            WaitForWork();
             if (stopRequested_) {
                 FinishOrderly();
                 break;
@@ -324,6 +324,13 @@ void MqttPublisher::EndSession(const ConnectionEnd& end) {
     }
     nextAttempt_ = Clock::now() + backoff_;
     backoff_ = std::min(backoff_ * 2, options_.reconnectLongest);
+}
+
+void MqttPublisher::WaitForWork() {
+    const bool idle = statusMid_ == -1 && queue_.Size() == 0;
+    std::unique_lock<std::mutex> lock(controlMutex_);
+    controlChanged_.wait_for(lock, idle ? kIdleTick : kTick,
+                             [this] { return stopRequested_.load(); });
 }
 
 void MqttPublisher::HandOver() {

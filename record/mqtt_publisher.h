@@ -108,6 +108,7 @@ class MqttPublisher {
     void Run();
     void OpenSession();
     void EndSession(const ConnectionEnd& end);
+    void WaitForWork();
     void HandOver();
     void FinishOrderly();
     void ReportDrops(bool final);

@@ -1,5 +1,5 @@
-// velmora-cli record --mqtt against a real broker: every recorded row arrives as one
-// message, the summaries per second carry the condition, and a broker that cannot be
+// velmora-cli record --mqtt against a real broker: every recorded row arrives once, alone or
+// in a batch, the summaries per second carry the condition, and a broker that cannot be
 // reached at start ends the run with exit code 6 before anything is recorded.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,13 @@
 
 namespace velmora::simtest {
 namespace {
+
+using Args = std::vector<std::string>;
+
+Args Cat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 size_t RowsInFolder(const std::string& folder) {
     size_t rows = 0;
@@ -38,7 +45,27 @@ bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
     return true;
 }
 
-TEST(RecordMqttTest, EveryRowRecordedIsPublishedOnce) {
+// The rows published on measurement topics, each message alone or a batch of them.
+std::vector<nlohmann::json> PublishedRows(const test::Subscriber& subscriber) {
+    std::vector<nlohmann::json> rows;
+    for (const test::Received& message : subscriber.Messages()) {
+        if (message.topic.size() > 12 &&
+            message.topic.compare(message.topic.size() - 12, 12, "/measurement") == 0) {
+            const auto payload = nlohmann::json::parse(message.payload);
+            if (payload.is_array()) {
+                rows.insert(rows.end(), payload.begin(), payload.end());
+            } else {
+                rows.push_back(payload);
+            }
+        }
+    }
+    return rows;
+}
+
+class RecordMqttRowsTest : public testing::TestWithParam<Args> {};
+
+// A message per row, or batches: every recorded row arrives once, the last batch too.
+TEST_P(RecordMqttRowsTest, EveryRowRecordedIsPublishedOnce) {
     test::Broker broker;
     std::string why;
     ASSERT_TRUE(broker.Start(&why)) << why;
@@ -49,29 +76,32 @@ TEST(RecordMqttTest, EveryRowRecordedIsPublishedOnce) {
     ASSERT_TRUE(sim.started());
     TempDir out;
     const RunResult record = RunProgram(
-        {VELMORA_CLI, "record", "--port", sim.link(), "--protocol", "Modbus03", "--model", "VT5300",
-         "--out", out.File("data"), "--duration", "3", "--mqtt", broker.Url("plant")},
+        Cat({VELMORA_CLI, "record", "--port", sim.link(), "--protocol", "Modbus03", "--model",
+             "VT5300", "--out", out.File("data"), "--duration", "3", "--mqtt", broker.Url("plant")},
+            GetParam()),
         milliseconds{30000});
     ASSERT_EQ(record.exitCode, 0) << record.err;
     const size_t rows = RowsInFolder(out.File("data"));
     ASSERT_GT(rows, 300u);
-    ASSERT_TRUE(WaitFor([&] { return subscriber.Count() >= rows + 1; }, milliseconds{10000}))
-        << subscriber.Count() << " of " << rows;
+    ASSERT_TRUE(
+        WaitFor([&] { return PublishedRows(subscriber).size() >= rows; }, milliseconds{10000}))
+        << PublishedRows(subscriber).size() << " of " << rows;
     std::set<std::uint64_t> seqs;
-    size_t measurements = 0;
-    for (const test::Received& message : subscriber.Messages()) {
-        if (message.topic.size() > 12 &&
-            message.topic.compare(message.topic.size() - 12, 12, "/measurement") == 0) {
-            const auto payload = nlohmann::json::parse(message.payload);
-            EXPECT_EQ(payload["kind"], "row");
-            EXPECT_EQ(payload["sensor"]["port"], sim.link());
-            seqs.insert(payload["seq"].get<std::uint64_t>());
-            ++measurements;
-        }
+    const std::vector<nlohmann::json> published = PublishedRows(subscriber);
+    for (const nlohmann::json& row : published) {
+        EXPECT_EQ(row["kind"], "row");
+        EXPECT_EQ(row["sensor"]["port"], sim.link());
+        seqs.insert(row["seq"].get<std::uint64_t>());
     }
-    EXPECT_EQ(measurements, rows);
+    EXPECT_EQ(published.size(), rows);
     EXPECT_EQ(seqs.size(), rows);  // each once
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, RecordMqttRowsTest,
+                         testing::Values(Args{}, Args{"--mqtt-batch", "50"}),
+                         [](const testing::TestParamInfo<Args>& info) {
+                             return info.param.empty() ? "OnePerRow" : "Batches";
+                         });
 
 TEST(RecordMqttTest, SummariesPerSecondCarryTheCondition) {
     test::Broker broker;

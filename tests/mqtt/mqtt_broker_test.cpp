@@ -107,7 +107,7 @@ TEST(MqttBroker, EveryRowArrivesOnceAndInOrder) {
     MqttPublisher publisher(OptionsFor(broker.Url()), notices.Handler());
     const MqttStartResult start = publisher.Start();
     ASSERT_TRUE(start.Ok()) << start.message;
-    MqttSensorChannel channel(publisher, Sensor(), MqttEvery::Row);
+    MqttSensorChannel channel(publisher, Sensor(), MqttContent{});
     EXPECT_EQ(channel.Topic(), "test/gw-test/ttyUSB0-a12/measurement");
 
     constexpr int kRows = 5000;
@@ -138,6 +138,53 @@ TEST(MqttBroker, EveryRowArrivesOnceAndInOrder) {
     EXPECT_TRUE(notices.All().empty()) << notices.Text();
 }
 
+// Batches: full ones as they fill, the one begun at the end of a second and at the end; the
+// rows inside are the very objects a message per row would carry, each once and in order.
+TEST(MqttBroker, BatchesCarryEveryRowOnceAndInOrder) {
+    Broker broker;
+    std::string why;
+    ASSERT_TRUE(broker.Start(&why)) << why;
+    Subscriber subscriber(broker.Port(), "test/+/+/measurement");
+    ASSERT_TRUE(subscriber.Connect(&why)) << why;
+    MqttPublisher publisher(OptionsFor(broker.Url()));
+    ASSERT_TRUE(publisher.Start().Ok());
+    MqttSensorChannel channel(publisher, Sensor(), MqttContent{MqttEvery::Row, 7});
+    PayloadWriter alone(Sensor());
+    std::vector<nlohmann::json> expected;
+    MeasurementRecord record;
+    const auto begin = std::chrono::system_clock::now();
+    auto add = [&](int rows) {
+        for (int row = 0; row < rows; ++row) {
+            const int seq = static_cast<int>(expected.size()) + 1;
+            record.acc[kAxisY] = seq * 0.01;
+            const auto when = begin + std::chrono::milliseconds(seq);
+            expected.push_back(nlohmann::json::parse(alone.Row(seq, record, when)));
+            channel.AddRow(record, when);
+        }
+    };
+    add(100);  // 14 full batches, 2 rows wait
+    channel.EndSecond();
+    add(3);
+    channel.Flush();
+    channel.Flush();  // nothing more
+    ASSERT_TRUE(WaitUntil([&] { return subscriber.Count() >= 16; }, 20s)) << subscriber.Count();
+    EXPECT_EQ(publisher.Stop(), 0u);
+
+    std::vector<std::size_t> sizes;
+    std::vector<nlohmann::json> rows;
+    for (const Received& message : subscriber.Messages()) {
+        const auto batch = nlohmann::json::parse(message.payload);
+        ASSERT_TRUE(batch.is_array()) << message.payload;
+        sizes.push_back(batch.size());
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    }
+    std::vector<std::size_t> expectedSizes(14, 7);
+    expectedSizes.push_back(2);
+    expectedSizes.push_back(3);
+    EXPECT_EQ(sizes, expectedSizes);
+    EXPECT_EQ(rows, expected);
+}
+
 TEST(MqttBroker, SummariesGoOutOncePerSecondWithRows) {
     Broker broker;
     std::string why;
@@ -146,7 +193,7 @@ TEST(MqttBroker, SummariesGoOutOncePerSecondWithRows) {
     ASSERT_TRUE(subscriber.Connect(&why)) << why;
     MqttPublisher publisher(OptionsFor(broker.Url()));
     ASSERT_TRUE(publisher.Start().Ok());
-    MqttSensorChannel channel(publisher, Sensor(), MqttEvery::Second);
+    MqttSensorChannel channel(publisher, Sensor(), MqttContent{MqttEvery::Second});
     MeasurementRecord record;
     const auto begin = std::chrono::system_clock::now();
     for (int second = 0; second < 3; ++second) {
@@ -192,8 +239,8 @@ TEST(MqttBroker, AnOutageLosesNothingWithinTheQueueAndDropsTheOldestPastIt) {
     MqttPublisher small(smallOptions, smallNotices.Handler());
     ASSERT_TRUE(big.Start().Ok());
     ASSERT_TRUE(small.Start().Ok());
-    MqttSensorChannel bigChannel(big, Sensor(), MqttEvery::Row);
-    MqttSensorChannel smallChannel(small, Sensor(), MqttEvery::Row);
+    MqttSensorChannel bigChannel(big, Sensor(), MqttContent{});
+    MqttSensorChannel smallChannel(small, Sensor(), MqttContent{});
 
     // 200 rows per second each, on a fixed schedule.
     MeasurementRecord record;
@@ -366,7 +413,7 @@ TEST(MqttBroker, AnUntrustedCertificateIsATlsFailure) {
     MqttPublisher publisher(tls(broker, base + "good-ca.crt"));
     const MqttStartResult result = publisher.Start();
     ASSERT_TRUE(result.Ok()) << result.message;
-    MqttSensorChannel channel(publisher, Sensor(), MqttEvery::Row);
+    MqttSensorChannel channel(publisher, Sensor(), MqttContent{});
     channel.AddRow(MeasurementRecord{}, std::chrono::system_clock::now());
     EXPECT_EQ(publisher.Stop(), 0u);
     EXPECT_EQ(publisher.Counters().delivered, 1u);

@@ -135,10 +135,11 @@ TEST(MqttOptions, DefaultsFromAUrlAlone) {
     MqttSettings settings;
     settings.url = "mqtt://broker/plant";
     MqttOptions options;
-    MqttEvery every = MqttEvery::Second;
+    MqttContent content{MqttEvery::Second, 9};
     std::string error;
-    ASSERT_TRUE(BuildMqttOptions(settings, Environment({}), options, every, error)) << error;
-    EXPECT_EQ(every, MqttEvery::Row);
+    ASSERT_TRUE(BuildMqttOptions(settings, Environment({}), options, content, error)) << error;
+    EXPECT_EQ(content.every, MqttEvery::Row);
+    EXPECT_EQ(content.batchRows, 1u);
     EXPECT_EQ(options.qos, 1);
     EXPECT_EQ(options.queueLimit, 100000u);
     EXPECT_EQ(options.connectTimeout, std::chrono::seconds(10));
@@ -166,13 +167,13 @@ TEST(MqttOptions, TakesEverySetting) {
     settings.clientId = "gw-7";
     settings.connectTimeout = "3";
     MqttOptions options;
-    MqttEvery every = MqttEvery::Row;
+    MqttContent content;
     std::string error;
     // The file wins over the environment.
     ASSERT_TRUE(BuildMqttOptions(settings, Environment({{"VELMORA_MQTT_USER", "env-user"}}),
-                                 options, every, error))
+                                 options, content, error))
         << error;
-    EXPECT_EQ(every, MqttEvery::Second);
+    EXPECT_EQ(content.every, MqttEvery::Second);
     EXPECT_TRUE(options.endpoint.tls);
     EXPECT_EQ(options.caFile, settings.caFile);
     EXPECT_EQ(options.certFile, settings.certFile);
@@ -183,6 +184,24 @@ TEST(MqttOptions, TakesEverySetting) {
     EXPECT_EQ(options.queueLimit, 500u);
     EXPECT_EQ(options.clientId, "gw-7");
     EXPECT_EQ(options.connectTimeout, std::chrono::seconds(3));
+}
+
+// With batches the queue keeps the rows asked for, in messages of that many rows.
+TEST(MqttOptions, BatchesKeepTheQueuedRows) {
+    MqttSettings settings;
+    settings.url = "mqtt://broker/plant";
+    settings.batch = "50";
+    settings.queue = "1000";
+    MqttOptions options;
+    MqttContent content;
+    std::string error;
+    ASSERT_TRUE(BuildMqttOptions(settings, Environment({}), options, content, error)) << error;
+    EXPECT_EQ(content.every, MqttEvery::Row);
+    EXPECT_EQ(content.batchRows, 50u);
+    EXPECT_EQ(options.queueLimit, 20u);
+    settings.queue = "10";
+    ASSERT_TRUE(BuildMqttOptions(settings, Environment({}), options, content, error)) << error;
+    EXPECT_EQ(options.queueLimit, 2u);
 }
 
 struct BadSettings {
@@ -203,6 +222,13 @@ TEST(MqttOptions, RefusesBadSettingsWithAClearMessage) {
     const BadSettings cases[] = {
         {with([](MqttSettings& s) { s.url = "mqtt://u:pw9@broker/p"; }), "--mqtt-credentials"},
         {with([](MqttSettings& s) { s.every = "minute"; }), "--mqtt-every takes row or second"},
+        {with([](MqttSettings& s) { s.batch = "0"; }), "--mqtt-batch takes"},
+        {with([](MqttSettings& s) { s.batch = "1001"; }), "--mqtt-batch takes"},
+        {with([](MqttSettings& s) {
+             s.every = "second";
+             s.batch = "10";
+         }),
+         "not with --mqtt-every second"},
         {with([&](MqttSettings& s) {
              s.url = "mqtt://broker/p";
              s.caFile = folder / "ca.pem";
@@ -221,9 +247,9 @@ TEST(MqttOptions, RefusesBadSettingsWithAClearMessage) {
     for (const BadSettings& c : cases) {
         SCOPED_TRACE(c.says);
         MqttOptions options;
-        MqttEvery every;
+        MqttContent content;
         std::string error;
-        EXPECT_FALSE(BuildMqttOptions(c.settings, Environment({}), options, every, error));
+        EXPECT_FALSE(BuildMqttOptions(c.settings, Environment({}), options, content, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(error.find("pw9"), std::string::npos) << error;
     }
