@@ -126,11 +126,7 @@ class LineReader {
     int error_ = 0;
 };
 
-struct DecodeOptions {
-    int protocol = -1;
-    int model = -1;
-    uint8_t address = 1;
-    bool unitIsG = true;
+struct DecodeOptions : DecodingChoices {
     std::string file = "-";
 };
 
@@ -139,36 +135,13 @@ bool ParseDecodeOptions(const std::vector<std::string>& arguments, DecodeOptions
     OptionReader reader(arguments);
     bool haveFile = false;
     while (!reader.Done()) {
-        std::string value;
-        if (reader.Take("--protocol", value, error)) {
-            const auto protocol = ParseProtocolName(value);
-            if (!protocol) {
-                return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
-                                       kProtocolChoices + ")");
-            }
-            options.protocol = *protocol;
-        } else if (reader.Take("--model", value, error)) {
-            const auto model = ParseModelName(value);
-            if (!model) {
-                return Fail(error,
-                            "unknown model " + QuoteForMessage(value) + " (" + kModelChoices + ")");
-            }
-            options.model = *model;
-        } else if (reader.Take("--address", value, error)) {
-            const auto address = ParseBusAddress(value);
-            if (!address) {
-                return Fail(error,
-                            "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
-            }
-            options.address = *address;
-        } else if (reader.Take("--unit", value, error)) {
-            if (value != "g" && value != "m/s2") {
-                return Fail(error, "unknown unit " + QuoteForMessage(value) + " (g or m/s2)");
-            }
-            options.unitIsG = value == "g";
-        } else if (!error.empty()) {
+        if (TakeDecodingOption(reader, options, error)) {
+            continue;
+        }
+        if (!error.empty()) {
             return false;
-        } else if (reader.PeekIsOption()) {
+        }
+        if (reader.PeekIsOption()) {
             return Fail(error, "unknown option " + QuoteForMessage(reader.Next()));
         } else if (!haveFile) {
             options.file = reader.Next();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "message_text.h"
 #include "protocol/sensor_commands.h"
 #include "protocol/sensor_types.h"
 
@@ -57,6 +58,40 @@ std::string ModbusAddressWarning(int address) {
                " is outside Modbus's 1 to 247: a Modbus sensor does not answer there";
     }
     return {};
+}
+
+bool TakeDecodingOption(OptionReader& reader, DecodingChoices& choices, std::string& error) {
+    std::string value;
+    if (reader.Take("--protocol", value, error)) {
+        const auto protocol = ParseProtocolName(value);
+        if (!protocol) {
+            return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
+                                   kProtocolChoices + ")");
+        }
+        choices.protocol = *protocol;
+    } else if (reader.Take("--model", value, error)) {
+        const auto model = ParseModelName(value);
+        if (!model) {
+            return Fail(error,
+                        "unknown model " + QuoteForMessage(value) + " (" + kModelChoices + ")");
+        }
+        choices.model = *model;
+    } else if (reader.Take("--address", value, error)) {
+        const auto address = ParseBusAddress(value);
+        if (!address) {
+            return Fail(error,
+                        "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
+        }
+        choices.address = *address;
+    } else if (reader.Take("--unit", value, error)) {
+        if (value != "g" && value != "m/s2") {
+            return Fail(error, "unknown unit " + QuoteForMessage(value) + " (g or m/s2)");
+        }
+        choices.unitIsG = value == "g";
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velmora

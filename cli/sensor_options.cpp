@@ -82,34 +82,8 @@ bool TakeSensorOption(OptionReader& reader, SensorOptions& options, std::string&
             return Fail(error, "bad parity " + QuoteForMessage(value) + " (N, E or O)");
         }
         options.line.parity = *parity;
-    } else if (reader.Take("--protocol", value, error)) {
-        const auto protocol = ParseProtocolName(value);
-        if (!protocol) {
-            return Fail(error, "unknown protocol " + QuoteForMessage(value) + " (" +
-                                   kProtocolChoices + ")");
-        }
-        options.protocol = *protocol;
-    } else if (reader.Take("--model", value, error)) {
-        const auto model = ParseModelName(value);
-        if (!model) {
-            return Fail(error,
-                        "unknown model " + QuoteForMessage(value) + " (" + kModelChoices + ")");
-        }
-        options.model = *model;
-    } else if (reader.Take("--address", value, error)) {
-        const auto address = ParseBusAddress(value);
-        if (!address) {
-            return Fail(error,
-                        "bad address " + QuoteForMessage(value) + " (" + kAddressChoices + ")");
-        }
-        options.address = *address;
-    } else if (reader.Take("--unit", value, error)) {
-        if (value != "g" && value != "m/s2") {
-            return Fail(error, "unknown unit " + QuoteForMessage(value) + " (g or m/s2)");
-        }
-        options.unitIsG = value == "g";
     } else {
-        return false;
+        return TakeDecodingOption(reader, options, error);
     }
     return true;
 }

@@ -8,18 +8,15 @@
 
 #include "cli_options.h"
 #include "protocol/receive_link.h"
+#include "sensor_choices.h"
 #include "sensor_line.h"
 
 namespace velmora {
 
 // What read, record and set share: the port and its line setting, and the sensor.
-struct SensorOptions {
+struct SensorOptions : DecodingChoices {
     std::string port;
     LineSetting line;
-    int protocol = -1;
-    int model = -1;
-    uint8_t address = 1;
-    bool unitIsG = true;
 };
 
 // Takes the next argument when it is one of the shared options. False when it is not one
