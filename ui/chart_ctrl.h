@@ -11,6 +11,7 @@
 #include "app/window_views.h"
 #include "ui/chart_cursors.h"
 #include "ui/chart_model.h"
+#include "ui/chart_panning.h"
 #include "ui/series_mouse_listener.h"
 
 namespace velmora {
@@ -109,7 +110,9 @@ class CChartCtrl : public QCustomPlot, public ChartView {
     void FitRange(const QCPRange& keys, const QCPRange* values);
     void ReplotCursors();
     void UpdatePointerShape(const QPointF& position);
-    CChartDragLineCursor* RulerNear(const QPointF& position) const;
+    CChartDragLineCursor* RulerNear(const QPointF& position) const {
+        return NearestRuler({xRuler_.get(), yRuler_.get()}, position);
+    }
     void UpdateCursorLayerMode();
     // Creates the ruler at `position` with its listener, or removes it; true when it is on.
     bool SwitchRuler(std::unique_ptr<CChartDragLineCursor>& ruler,
@@ -174,10 +177,7 @@ class CChartCtrl : public QCustomPlot, public ChartView {
 
     // Mouse gestures of our own: dragging a ruler, panning with the right button.
     CChartDragLineCursor* draggedRuler_ = nullptr;
-    bool panning_ = false;
-    QPointF panStart_;
-    QCPRange panStartX_;
-    QCPRange panStartY_;
+    CChartPanning panning_;
 };
 
 }  // namespace velmora

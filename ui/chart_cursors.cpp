@@ -102,4 +102,24 @@ void CChartDragLineCursor::DragTo(const QPointF& point) {
     }
 }
 
+CChartDragLineCursor* NearestRuler(std::initializer_list<CChartDragLineCursor*> rulers,
+                                   const QPointF& point) {
+    // How close (in pixels) the pointer must come to a ruler to take it.
+    constexpr double kGrabReach = 4.0;
+    CChartDragLineCursor* nearest = nullptr;
+    double best = kGrabReach;
+    for (CChartDragLineCursor* ruler : rulers) {
+        if (ruler != nullptr && ruler->PixelDistance(point) <= best) {
+            best = ruler->PixelDistance(point);
+            nearest = ruler;
+        }
+    }
+    return nearest;
+}
+
+Qt::CursorShape RulerPointerShape(const CChartDragLineCursor& ruler) {
+    return ruler.orientation() == CChartDragLineCursor::Orientation::Horizontal ? Qt::SplitVCursor
+                                                                                : Qt::SplitHCursor;
+}
+
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <initializer_list>
 #include <vector>
 
 class QCustomPlot;
@@ -73,5 +74,12 @@ class CChartDragLineCursor {
     double position_ = 0;
     std::vector<CCustomCursorListener*> listeners_;
 };
+
+// The ruler of `rulers` (null ones skipped) nearest to the widget point, if the pointer is
+// close enough to take it; null otherwise.
+CChartDragLineCursor* NearestRuler(std::initializer_list<CChartDragLineCursor*> rulers,
+                                   const QPointF& point);
+// The pointer over a ruler: split along the line, as it moves across it.
+Qt::CursorShape RulerPointerShape(const CChartDragLineCursor& ruler);
 
 }  // namespace velmora

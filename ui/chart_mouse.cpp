@@ -7,33 +7,15 @@
 namespace velmora {
 namespace {
 
-// How close (in pixels) the pointer must come to a ruler or a point to take it.
-constexpr double kGrabReach = 4.0;
+// How close (in pixels) the pointer must come to a point to take it.
 constexpr double kPointReach = 6.0;
 
 }  // namespace
 
-CChartDragLineCursor* CChartCtrl::RulerNear(const QPointF& position) const {
-    CChartDragLineCursor* nearest = nullptr;
-    double best = kGrabReach;
-    for (CChartDragLineCursor* ruler : {xRuler_.get(), yRuler_.get()}) {
-        if (ruler != nullptr && ruler->PixelDistance(position) <= best) {
-            best = ruler->PixelDistance(position);
-            nearest = ruler;
-        }
-    }
-    return nearest;
-}
-
 void CChartCtrl::mousePressEvent(QMouseEvent* event) {
     const QPointF position = event->position();
     if (event->button() == Qt::RightButton) {
-        if (axisRect()->rect().contains(position.toPoint())) {
-            panning_ = true;
-            panStart_ = position;
-            panStartX_ = xAxis->range();
-            panStartY_ = yAxis->range();
-        }
+        panning_.Begin(*this, position);
         event->accept();
         return;
     }
@@ -62,13 +44,8 @@ void CChartCtrl::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (panning_) {
-        const QRect area = axisRect()->rect();
-        const double dx = (position.x() - panStart_.x()) / std::max(1, area.width());
-        const double dy = (position.y() - panStart_.y()) / std::max(1, area.height());
-        xAxis->setRange(panStartX_ - dx * panStartX_.size());
-        yAxis->setRange(panStartY_ + dy * panStartY_.size());
-        replot(QCustomPlot::rpQueuedReplot);
+    if (panning_.active()) {
+        panning_.MoveTo(*this, position);
         event->accept();
         return;
     }
@@ -87,8 +64,8 @@ void CChartCtrl::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (panning_ && event->button() == Qt::RightButton) {
-        panning_ = false;
+    if (panning_.active() && event->button() == Qt::RightButton) {
+        panning_.End();
         event->accept();
         return;
     }
@@ -124,10 +101,8 @@ void CChartCtrl::UpdatePointerShape(const QPointF& position) {
     const bool inPlot = axisRect()->rect().contains(position.toPoint());
     if (inPlot && pointerHidden_) {
         setCursor(Qt::BlankCursor);
-    } else if (CChartDragLineCursor* ruler = RulerNear(position)) {
-        const bool horizontal =
-            ruler->orientation() == CChartDragLineCursor::Orientation::Horizontal;
-        setCursor(horizontal ? Qt::SplitVCursor : Qt::SplitHCursor);
+    } else if (const CChartDragLineCursor* ruler = RulerNear(position)) {
+        setCursor(RulerPointerShape(*ruler));
     } else {
         unsetCursor();
     }

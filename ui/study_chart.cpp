@@ -12,8 +12,6 @@ namespace {
 
 const QColor kCrossHairColour(85, 85, 85);
 const QColor kRulerColour(160, 82, 45);
-// How close (in pixels) the pointer must come to a ruler to take it.
-constexpr double kGrabReach = 4.0;
 
 QString Number(double value) {
     return QString::number(value, 'g', 6);
@@ -120,25 +118,9 @@ QString CStudyChart::ReadoutText(const QString& keyUnit, const QString& valueUni
     return parts.join(QStringLiteral("    "));
 }
 
-CChartDragLineCursor* CStudyChart::RulerNear(const QPointF& position) const {
-    CChartDragLineCursor* nearest = nullptr;
-    double best = kGrabReach;
-    for (CChartDragLineCursor* ruler : {horizontalRuler_.get(), verticalRuler_.get()}) {
-        if (ruler != nullptr && ruler->PixelDistance(position) <= best) {
-            best = ruler->PixelDistance(position);
-            nearest = ruler;
-        }
-    }
-    return nearest;
-}
-
 void CStudyChart::mousePressEvent(QMouseEvent* event) {
     const QPointF position = event->position();
-    if (event->button() == Qt::RightButton && axisRect()->rect().contains(position.toPoint())) {
-        panning_ = true;
-        panStart_ = position;
-        panStartX_ = xAxis->range();
-        panStartY_ = yAxis->range();
+    if (event->button() == Qt::RightButton && panning_.Begin(*this, position)) {
         event->accept();
         return;
     }
@@ -161,13 +143,8 @@ void CStudyChart::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (panning_) {
-        const QRect area = axisRect()->rect();
-        const double dx = (position.x() - panStart_.x()) / std::max(1, area.width());
-        const double dy = (position.y() - panStart_.y()) / std::max(1, area.height());
-        xAxis->setRange(panStartX_ - dx * panStartX_.size());
-        yAxis->setRange(panStartY_ + dy * panStartY_.size());
-        replot(rpQueuedReplot);
+    if (panning_.active()) {
+        panning_.MoveTo(*this, position);
         event->accept();
         return;
     }
@@ -176,11 +153,8 @@ void CStudyChart::mouseMoveEvent(QMouseEvent* event) {
         cursorLayer_->replot();
         emit cursorsMoved();
     }
-    if (RulerNear(position) != nullptr) {
-        setCursor(RulerNear(position)->orientation() ==
-                          CChartDragLineCursor::Orientation::Horizontal
-                      ? Qt::SplitVCursor
-                      : Qt::SplitHCursor);
+    if (const CChartDragLineCursor* ruler = RulerNear(position)) {
+        setCursor(RulerPointerShape(*ruler));
     } else {
         unsetCursor();
     }
@@ -193,8 +167,8 @@ void CStudyChart::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (panning_ && event->button() == Qt::RightButton) {
-        panning_ = false;
+    if (panning_.active() && event->button() == Qt::RightButton) {
+        panning_.End();
         event->accept();
         return;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/chart_cursors.h"
+#include "ui/chart_panning.h"
 
 namespace velmora {
 
@@ -44,7 +45,9 @@ class CStudyChart : public QCustomPlot {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    CChartDragLineCursor* RulerNear(const QPointF& position) const;
+    CChartDragLineCursor* RulerNear(const QPointF& position) const {
+        return NearestRuler({horizontalRuler_.get(), verticalRuler_.get()}, position);
+    }
     void UpdateCursorLayer();
 
     QCPLayer* cursorLayer_ = nullptr;
@@ -52,10 +55,7 @@ class CStudyChart : public QCustomPlot {
     std::unique_ptr<CChartDragLineCursor> horizontalRuler_;
     std::unique_ptr<CChartDragLineCursor> verticalRuler_;
     CChartDragLineCursor* draggedRuler_ = nullptr;
-    bool panning_ = false;
-    QPointF panStart_;
-    QCPRange panStartX_;
-    QCPRange panStartY_;
+    CChartPanning panning_;
     std::function<void()> restore_;
 };
 

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.h"
+#include "chart_test_support.h"
 #include "record/csv_row.h"
 #include "record/plot_trace.h"
 #include "sim_recording.h"
@@ -322,6 +323,19 @@ TEST_F(AnalysisWindowTest, StretchZoomExportsAndSize) {
     EXPECT_LT(chart->graph(0)->dataCount(), 4 * chart->axisRect()->width());
     chart->xAxis->setRange(10, 10.05);
     EXPECT_EQ(chart->graph(0)->dataCount(), 53);
+    // The right button pans: half the plot's width to the left shows the next half span.
+    const QRect plot = chart->axisRect()->rect();
+    Drag(chart, plot.center(), plot.center() - QPointF(plot.width() / 2.0, 0), Qt::RightButton);
+    EXPECT_NEAR(chart->xAxis->range().lower, 10.025, 0.001);
+    EXPECT_NEAR(chart->xAxis->range().size(), 0.05, 1e-9);
+    // A ruler taken where it stands follows the pointer, and the readout with it.
+    chart->SetVerticalRuler(true);
+    const double rulerAt = chart->xAxis->range().lower + chart->xAxis->range().size() / 4;
+    const QPointF grip(chart->xAxis->coordToPixel(rulerAt) + 2, plot.center().y());
+    Drag(chart, grip, grip + QPointF(plot.width() / 4.0, 0), Qt::LeftButton);
+    EXPECT_TRUE(chart->ReadoutText("s", "g").startsWith(QStringLiteral("| 10.05")))
+        << chart->ReadoutText("s", "g").toStdString();
+    chart->SetVerticalRuler(false);
     // The whole recording: envelopes, broken at the pause.
     window->SetStretch(0, 30);
     int breaks = 0;
