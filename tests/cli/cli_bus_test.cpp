@@ -16,25 +16,12 @@
 namespace velmora::simtest {
 namespace {
 
-using Args = std::vector<std::string>;
-
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++count;
     }
     return count;
-}
-
-bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(milliseconds{20});
-    }
-    return true;
 }
 
 // Rows (lines that are not headers) of each recording file, by file name.

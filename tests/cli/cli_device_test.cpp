@@ -25,7 +25,6 @@
 namespace velmora::simtest {
 namespace {
 
-using Args = std::vector<std::string>;
 using Json = nlohmann::json;
 
 constexpr milliseconds kCliTimeout{30000};
@@ -34,11 +33,6 @@ RunResult Cli(const Args& arguments) {
     Args argv{VELMORA_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunProgram(argv, kCliTimeout);
-}
-
-Args Cat(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -118,17 +112,6 @@ std::vector<std::string> WithoutFrequencies(std::vector<std::string> rows) {
         row.replace(start, end - start, "-,-,-,");
     }
     return rows;
-}
-
-bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(milliseconds{20});
-    }
-    return true;
 }
 
 // ---- scan ----

@@ -15,13 +15,6 @@
 namespace velmora::simtest {
 namespace {
 
-using Args = std::vector<std::string>;
-
-Args Cat(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 size_t RowsInFolder(const std::string& folder) {
     size_t rows = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -32,17 +25,6 @@ size_t RowsInFolder(const std::string& folder) {
         }
     }
     return rows;
-}
-
-bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(milliseconds{20});
-    }
-    return true;
 }
 
 // The rows published on measurement topics, each message alone or a batch of them.

@@ -102,6 +102,22 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+Args Cat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds{20});
+    }
+    return true;
+}
+
 std::vector<uint8_t> LineBytes(const std::string& line, const std::string& prefix) {
     std::vector<uint8_t> bytes;
     std::istringstream in(line.substr(prefix.size()));

@@ -12,6 +12,14 @@ namespace velmora::simtest {
 
 using std::chrono::milliseconds;
 
+// A program's arguments.
+using Args = std::vector<std::string>;
+// `a` followed by `b`.
+Args Cat(Args a, const Args& b);
+
+// Asks `done` every 20 ms until it is true (true) or `timeout` has passed (false).
+bool WaitFor(const std::function<bool()>& done, milliseconds timeout);
+
 // A temporary folder removed with everything in it at the end of a test.
 class TempDir {
   public:
