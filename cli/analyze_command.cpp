@@ -19,12 +19,14 @@ namespace velmora {
 
 const char* const kAnalyzeUsage =
     "Usage: velmora-cli analyze FILE... [OPTION]...\n"
-    "Print the statistics, spectral peaks and severity zones of a stretch of a recording,\n"
-    "as the analysis window shows them. Several FILEs are the rotated parts of one\n"
-    "recording, in any order.\n"
+    "Print the statistics, spectral peaks and severity zones of a stretch of a\n"
+    "recording, as the analysis window shows them. Several FILEs are the rotated\n"
+    "parts of one recording, in any order.\n"
     "\n"
-    "  --from S            the stretch starts S seconds after the first row (default 0)\n"
-    "  --to S              the stretch ends S seconds after the first row (default: the end)\n"
+    "  --from S            the stretch starts S seconds after the first row\n"
+    "                      (default 0)\n"
+    "  --to S              the stretch ends S seconds after the first row (default:\n"
+    "                      the end)\n"
     "  --window NAME       rectangular, hann or flattop (default hann)\n"
     "  --segment N         samples per Welch segment, 16 to 1048576 (default 1024)\n"
     "  --overlap P         overlap of the segments in percent, 0 to 90 (default 50)\n"
@@ -33,9 +35,9 @@ const char* const kAnalyzeUsage =
     "  --json              print one JSON object\n"
     "  --help              show this help and exit\n"
     "\n"
-    "Exit status: 0 done, 2 bad arguments, a file that is not a recording, parts that are\n"
-    "not one recording or a stretch without rows, 5 a file that cannot be read or the\n"
-    "output that cannot be written.\n";
+    "Exit status: 0 done, 2 bad arguments, a file that is not a recording, parts that\n"
+    "are not one recording or a stretch without rows, 5 a file that cannot be read or\n"
+    "the output that cannot be written.\n";
 
 namespace {
 

@@ -14,9 +14,10 @@ namespace velmora {
 
 const char* const kDecodeUsage =
     "Usage: velmora-cli decode --protocol X --model M [OPTION]... [FILE]\n"
-    "Replay captured traffic through the window's receive machines and print one line of\n"
-    "the 21 value texts per measurement. FILE (standard input when missing or -) holds the\n"
-    "text of the traffic log box or bare hex bytes; only received bytes are used.\n"
+    "Replay captured traffic through the window's receive machines and print one line\n"
+    "of the 21 value texts per measurement. FILE (standard input when missing or -)\n"
+    "holds the text of the traffic log box or bare hex bytes; only received bytes are\n"
+    "used.\n"
     "\n"
     "  --protocol X        Tazu_68, Modbus03 or Modbus04 (required)\n"
     "  --model M           VT5100, VT5200, VT5300 or VT5400 (required)\n"
@@ -24,7 +25,8 @@ const char* const kDecodeUsage =
     "  --unit g|m/s2       unit of acceleration (default g)\n"
     "  --help              show this help and exit\n"
     "\n"
-    "A line longer than 1 MiB is reported and skipped; the lines after it are decoded.\n"
+    "A line longer than 1 MiB is reported and skipped; the lines after it are\n"
+    "decoded.\n"
     "Exit status: 0 done, 2 bad arguments, a line that is not hex or a line too long,\n"
     "5 the input cannot be opened or read, or the output cannot be written.\n";
 

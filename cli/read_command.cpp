@@ -21,8 +21,8 @@ std::string ReadUsage() {
                "\n") +
            kSensorOptionsHelp +
            "  --format table|csv|json   how to print the values (default table)\n"
-           "  --timeout MS        how long to wait for a valid reply, asking again every 300 ms\n"
-           "                      (default 1000)\n"
+           "  --timeout MS        how long to wait for a valid reply, asking again every\n"
+           "                      300 ms (default 1000)\n"
            "  --help              show this help and exit\n"
            "\n"
            "Exit status: 0 done, 2 bad arguments, 3 no valid reply in time,\n"

@@ -7,15 +7,17 @@
 namespace velmora {
 
 const char* const kSensorOptionsHelp =
-    "  --port P            the serial device (required): a path (/dev/ttyUSB0, c1/sensor,\n"
-    "                      relative to the working folder) or a name under /dev (ttyUSB0)\n"
-    "  --baud B            baud rate: 2400, 4800, 9600, 19200, 38400, 115200 or 230400\n"
-    "                      (default 9600)\n"
+    "  --port P            the serial device (required): a path (/dev/ttyUSB0, or\n"
+    "                      c1/sensor relative to the working folder) or a name under\n"
+    "                      /dev (ttyUSB0)\n"
+    "  --baud B            baud rate: 2400, 4800, 9600, 19200, 38400, 115200 or\n"
+    "                      230400 (default 9600)\n"
     "  --parity N|E|O      parity (default N); 8 data bits and one stop bit always\n"
     "  --protocol X        Tazu_68, Modbus03 or Modbus04 (required)\n"
     "  --model M           VT5100, VT5200, VT5300 or VT5400 (required)\n"
-    "  --address A         bus address, 0 to 254 (default 1); Modbus sensors answer at\n"
-    "                      1 to 247 and 0 is the Modbus broadcast (a warning outside 1-247)\n"
+    "  --address A         bus address, 0 to 254 (default 1); Modbus sensors answer\n"
+    "                      at 1 to 247 and 0 is the Modbus broadcast (a warning\n"
+    "                      outside 1-247)\n"
     "  --unit g|m/s2       unit of acceleration (default g)\n";
 
 DecodeContext ContextOf(const SensorOptions& options) {

@@ -22,8 +22,8 @@ namespace velmora {
 
 std::string SetUsage() {
     return std::string(
-               "Usage: velmora-cli set baud|rate|address|parity VALUE --port P --protocol X "
-               "--model M [OPTION]...\n"
+               "Usage: velmora-cli set baud|rate|address|parity VALUE --port P\n"
+               "                       --protocol X --model M [OPTION]...\n"
                "  or:  velmora-cli set save --port P --protocol Tazu_68 --model M [OPTION]...\n"
                "Send one configuration command with the window's frames (Modbus writes go\n"
                "out twice, as the sensor expects), wait for the acknowledgement, follow the\n"

@@ -716,15 +716,25 @@ TEST(CliArgumentsTest, ExitCodesAndMessages) {
         EXPECT_EQ(result.exitCode, c.exitCode) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << ": " << result.err;
     }
-    for (const char* command : {"scan", "read", "record", "set", "decode"}) {
+    // Help fits a terminal of 80 columns.
+    const auto longLines = [](const std::string& text) {
+        std::string found;
+        for (const std::string& line : Lines(text)) {
+            found += line.size() > 80 ? line + "\n" : "";
+        }
+        return found;
+    };
+    for (const char* command : {"scan", "read", "record", "set", "decode", "analyze"}) {
         const RunResult help = Cli({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_TRUE(StartsWith(help.out, std::string("Usage: velmora-cli ") + command)) << help.out;
         EXPECT_NE(help.out.find("Exit status:"), std::string::npos) << command;
+        EXPECT_EQ(longLines(help.out), "") << command;
     }
     const RunResult help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("record   record measurements"), std::string::npos) << help.out;
+    EXPECT_EQ(longLines(help.out), "");
 }
 
 }  // namespace

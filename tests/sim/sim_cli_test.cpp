@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ TEST(SimCliTest, HelpListsTheOptions) {
           "--baud",   "--parity",   "--duration",     "--log",       "--seed",      "--sensors",
           "--sensor", "--silent",   "--drift",        "--line-time", "--turnaround"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;  // fits a terminal
     }
 }
 
