@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -96,13 +97,21 @@ std::vector<std::uint64_t> Sequence(const std::vector<Received>& messages,
     return seqs;
 }
 
-TEST(MqttBroker, EveryRowArrivesOnceAndInOrder) {
-    Broker broker;
-    std::string why;
-    ASSERT_TRUE(broker.Start(&why)) << why;
-    Subscriber subscriber(broker.Port(), "test/+/+/measurement");
-    ASSERT_TRUE(subscriber.Connect(&why)) << why;
+// A broker of the test's own and a subscriber to every measurement topic under "test".
+class MqttMeasurementsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(broker.Start(&why)) << why;
+        subscriber = std::make_unique<Subscriber>(broker.Port(), "test/+/+/measurement");
+        ASSERT_TRUE(subscriber->Connect(&why)) << why;
+    }
 
+    Broker broker;
+    std::unique_ptr<Subscriber> subscriber;
+};
+
+TEST_F(MqttMeasurementsTest, EveryRowArrivesOnceAndInOrder) {
     Notices notices;
     MqttPublisher publisher(OptionsFor(broker.Url()), notices.Handler());
     const MqttStartResult start = publisher.Start();
@@ -117,12 +126,12 @@ TEST(MqttBroker, EveryRowArrivesOnceAndInOrder) {
         record.acc[kAxisX] = n * 0.001;
         channel.AddRow(record, begin + std::chrono::milliseconds(n));
     }
-    ASSERT_TRUE(WaitUntil([&] { return subscriber.Count() >= kRows; }, 20s))
-        << subscriber.Count() << " of " << kRows;
+    ASSERT_TRUE(WaitUntil([&] { return subscriber->Count() >= kRows; }, 20s))
+        << subscriber->Count() << " of " << kRows;
     EXPECT_EQ(publisher.Stop(), 0u);
     std::this_thread::sleep_for(200ms);  // a duplicate would show now
 
-    const std::vector<Received> messages = subscriber.Messages();
+    const std::vector<Received> messages = subscriber->Messages();
     ASSERT_EQ(messages.size(), static_cast<std::size_t>(kRows));
     for (int n = 1; n <= kRows; ++n) {
         const Received& message = messages[n - 1];
@@ -140,12 +149,7 @@ TEST(MqttBroker, EveryRowArrivesOnceAndInOrder) {
 
 // Batches: full ones as they fill, the one begun at the end of a second and at the end; the
 // rows inside are the very objects a message per row would carry, each once and in order.
-TEST(MqttBroker, BatchesCarryEveryRowOnceAndInOrder) {
-    Broker broker;
-    std::string why;
-    ASSERT_TRUE(broker.Start(&why)) << why;
-    Subscriber subscriber(broker.Port(), "test/+/+/measurement");
-    ASSERT_TRUE(subscriber.Connect(&why)) << why;
+TEST_F(MqttMeasurementsTest, BatchesCarryEveryRowOnceAndInOrder) {
     MqttPublisher publisher(OptionsFor(broker.Url()));
     ASSERT_TRUE(publisher.Start().Ok());
     MqttSensorChannel channel(publisher, Sensor(), MqttContent{MqttEvery::Row, 7});
@@ -167,12 +171,12 @@ TEST(MqttBroker, BatchesCarryEveryRowOnceAndInOrder) {
     add(3);
     channel.Flush();
     channel.Flush();  // nothing more
-    ASSERT_TRUE(WaitUntil([&] { return subscriber.Count() >= 16; }, 20s)) << subscriber.Count();
+    ASSERT_TRUE(WaitUntil([&] { return subscriber->Count() >= 16; }, 20s)) << subscriber->Count();
     EXPECT_EQ(publisher.Stop(), 0u);
 
     std::vector<std::size_t> sizes;
     std::vector<nlohmann::json> rows;
-    for (const Received& message : subscriber.Messages()) {
+    for (const Received& message : subscriber->Messages()) {
         const auto batch = nlohmann::json::parse(message.payload);
         ASSERT_TRUE(batch.is_array()) << message.payload;
         sizes.push_back(batch.size());
@@ -185,12 +189,7 @@ TEST(MqttBroker, BatchesCarryEveryRowOnceAndInOrder) {
     EXPECT_EQ(rows, expected);
 }
 
-TEST(MqttBroker, SummariesGoOutOncePerSecondWithRows) {
-    Broker broker;
-    std::string why;
-    ASSERT_TRUE(broker.Start(&why)) << why;
-    Subscriber subscriber(broker.Port(), "test/+/+/measurement");
-    ASSERT_TRUE(subscriber.Connect(&why)) << why;
+TEST_F(MqttMeasurementsTest, SummariesGoOutOncePerSecondWithRows) {
     MqttPublisher publisher(OptionsFor(broker.Url()));
     ASSERT_TRUE(publisher.Start().Ok());
     MqttSensorChannel channel(publisher, Sensor(), MqttContent{MqttEvery::Second});
@@ -206,9 +205,9 @@ TEST(MqttBroker, SummariesGoOutOncePerSecondWithRows) {
         channel.EndSecond(condition);
     }
     channel.EndSecond();  // no rows since: nothing
-    ASSERT_TRUE(WaitUntil([&] { return subscriber.Count() >= 3; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return subscriber->Count() >= 3; }, 10s));
     publisher.Stop();
-    const std::vector<Received> messages = subscriber.Messages();
+    const std::vector<Received> messages = subscriber->Messages();
     ASSERT_EQ(messages.size(), 3u);
     for (int second = 0; second < 3; ++second) {
         const auto payload = nlohmann::json::parse(messages[second].payload);
