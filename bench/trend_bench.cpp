@@ -73,7 +73,13 @@ void BM_TrendWriteBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_TrendWriteBatch)->Arg(1)->Arg(5)->Arg(10)->Arg(60)->Arg(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendWriteBatch)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(3600)
+    ->Unit(benchmark::kMicrosecond);
 
 // One draw: the points and events of the last `range(0)` hours, at most range(1) per axis.
 void BM_TrendDraw(benchmark::State& state) {
